@@ -1,0 +1,12 @@
+#include <cstdio>
+
+#include "app/window_launch.h"
+
+namespace vistrel {
+
+int open_main_window(int, char**, char) {
+    std::fputs("vistrel: this build has no window; give a command (see vistrel --help)\n", stderr);
+    return 2;
+}
+
+}  // namespace vistrel

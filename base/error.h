@@ -1,0 +1,43 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace vistrel {
+
+// The one error type: it carries the message that the user sees. The engine throws it;
+// the front ends catch it in one place each.
+class error : public std::exception {
+public:
+    explicit error(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& message() const noexcept { return message_; }
+
+private:
+    std::string message_;
+};
+
+// The message as the user reads it: a full stop is added when the last character's code is
+// above that of the full stop itself (so "...", "!", ")" or a trailing space get none).
+std::string with_full_stop(std::string_view message);
+
+error invalid_integer(std::string_view text);  // "'%s' is not a valid integer value"
+error invalid_real(std::string_view text);     // "'%s' is not a valid floating point value"
+
+// Input/output errors by the run time's own numbers (2 "File not found", 3 "Invalid filename",
+// 4 "Too many open files", 5 "File access denied", 100, 101, 106; any other: "I/O error %d").
+error io_error(int code);
+// The same, from the system's error number (errno) of a failed open, read, write or close.
+error io_error_from_errno(int errno_value);
+error invalid_numeric_input();  // 106, a number of the point file
+
+error float_division_by_zero();
+error invalid_float_operation();
+error float_overflow();
+
+error cannot_open_file(std::string_view full_path, std::string_view reason);
+error bitmap_not_valid();
+error stream_read_error();
+
+}  // namespace vistrel

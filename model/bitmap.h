@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vistrel {
+
+// A picture loaded from a bitmap file, as 24 bits a pixel: three bytes per pixel in the
+// file's order (blue, green, red), rows top first, with no padding between rows.
+struct picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> pixels;  // 3 * width * height bytes
+    const uint8_t* row(int32_t r) const { return pixels.data() + static_cast<std::size_t>(r) * 3 * width; }
+};
+
+// Called with the picture's size once its header has been checked and before any pixel is
+// converted, so that a caller can refuse a picture it cannot take by throwing.
+using bitmap_size_check = std::function<void(int32_t width, int32_t height)>;
+
+// Loads a picture by the file's content, whatever its name. A zero-byte file is an empty
+// 0 x 0 picture. Pictures of 1, 4, 8, 16 and 32 bits a pixel are converted to 24 bits;
+// a palette index beyond the file's palette gives a black pixel. Errors: "Cannot open file
+// "%s". %s" (the full path and the system's reason), "Bitmap image is not valid", "Stream
+// read error", and a refusal of compressed pictures, which are not decoded. On an error
+// `out` is left as it was.
+void load_bitmap(const std::string& path, picture& out);
+void load_bitmap(const std::string& path, picture& out, const bitmap_size_check& check_size);
+
+// The same reading from bytes already in memory.
+void decode_bitmap(const uint8_t* bytes, std::size_t size, picture& out,
+                   const bitmap_size_check& check_size = {});
+
+// The path made absolute against the current directory, as the user named it: links are
+// not resolved and ".." is kept; "." and repeated separators are dropped.
+std::string full_path(const std::string& path);
+
+}  // namespace vistrel

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vistrel {
+
+struct face_model;
+class view_settings;
+
+inline constexpr int32_t pixel_capacity = 2'000'000;
+
+// The import's own pixel buffer: three bytes a pixel, allocated once.
+struct pixel_store {
+    pixel_store() : pixel_buffer(new uint8_t[static_cast<std::size_t>(pixel_capacity) * 3]) {}
+    std::unique_ptr<uint8_t[]> pixel_buffer;
+    int32_t pixel_count = 0;
+};
+
+// Bitmap import up to the source face view: loads the picture, writes "original.txt" from
+// the ink pixels by the three thresholds and puts the picture's size into the four size boxes.
+void import_bitmap(const std::string& path, face_model& model, pixel_store& pixels,
+                   view_settings& settings);
+
+}  // namespace vistrel

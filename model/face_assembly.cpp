@@ -1,0 +1,154 @@
+#include <cmath>
+#include <string>
+
+#include "base/error.h"
+#include "base/fp.h"
+#include "base/number_text.h"
+#include "base/text_file.h"
+#include "base/view_settings.h"
+#include "model/face_model.h"
+#include "model/point_file.h"
+
+namespace vistrel {
+namespace {
+
+// v + 0.5 truncated toward zero: not the nearest integer for negative v.
+inline int32_t r(extended v) { return trunc32(v + 0.5L); }
+
+struct face_kinds {
+    bool front, side, top, bottom;
+    int count() const { return front + side + top + bottom; }
+};
+
+face_kinds ticked_kinds(const view_settings& settings) {
+    return {settings.checked(check_box::CheckBox10), settings.checked(check_box::CheckBox7),
+            settings.checked(check_box::CheckBox11), settings.checked(check_box::CheckBox12)};
+}
+
+void build_straight_model(face_model& m, const face_kinds& kinds, int32_t n) {
+    type_point* out = m.straight_model.data();
+    const type_point* face = m.scaled_face.data();
+    const extended depth_scale = m.depth_scale;
+    if (kinds.front) {
+        type_point* block = out + m.fill_count;
+        for (int32_t j = 1; j <= n; ++j) block[j] = {'p', face[j].x, face[j].y, 0};
+        m.fill_count += n;
+    }
+    if (kinds.side) {
+        type_point* block = out + m.fill_count;
+        const int32_t x = m.side_at_min_x == 1 ? m.min_x : m.max_x;
+        for (int32_t j = 1; j <= n; ++j)
+            block[j] = {'p', x, face[j].y, wrap32(int64_t{face[j].x} - m.min_x)};
+        m.fill_count += n;
+    }
+    for (const auto& [ticked, y] : {std::pair{kinds.top, m.min_y}, std::pair{kinds.bottom, m.max_y}}) {
+        if (!ticked) continue;
+        type_point* block = out + m.fill_count;
+        for (int32_t j = 1; j <= n; ++j) {
+            const int32_t b = wrap32(int64_t{face[j].y} - m.min_y);
+            block[j] = {'p', face[j].x, y, r(b * depth_scale)};
+        }
+        m.fill_count += n;
+    }
+}
+
+void build_diagonal_model(face_model& m, const face_kinds& kinds, int32_t n) {
+    // The box turned by 45 degrees about its front-left edge; the angles are constants.
+    const extended pi = 3.14159265358979323846264338327950288L;
+    const extended cos45 = std::cos(pi / 4), sin45 = std::sin(pi / 4);
+    const extended cos135 = std::cos(3 * pi / 4), sin135 = std::sin(3 * pi / 4);
+    const extended depth_scale = m.depth_scale;
+    type_point* out = m.diagonal_model.data();
+    const type_point* face = m.scaled_face.data();
+
+    if (kinds.front) {
+        type_point* block = out + m.fill_count;
+        for (int32_t j = 1; j <= n; ++j) {
+            const int32_t a = wrap32(int64_t{face[j].x} - m.min_x);
+            block[j] = {'p', r(cos45 * a), face[j].y, r(sin45 * a)};
+        }
+        m.fill_count += n;
+    }
+    if (kinds.side) {
+        type_point* block = out + m.fill_count;
+        for (int32_t j = 1; j <= n; ++j) {
+            const int32_t a = wrap32(int64_t{face[j].x} - m.min_x);
+            block[j] = {'p', r(cos135 * a), face[j].y, r(sin135 * a)};
+        }
+        m.fill_count += n;
+    }
+    for (const auto& [ticked, y] : {std::pair{kinds.top, m.min_y}, std::pair{kinds.bottom, m.max_y}}) {
+        if (!ticked) continue;
+        type_point* block = out + m.fill_count;
+        for (int32_t j = 1; j <= n; ++j) {
+            const int32_t a = wrap32(int64_t{face[j].x} - m.min_x);
+            const int32_t b = wrap32(int64_t{face[j].y} - m.min_y);
+            const extended d = b * depth_scale;
+            block[j] = {'p', r(cos45 * a - sin45 * d), y, r(sin45 * a + cos45 * d)};
+        }
+        m.fill_count += n;
+    }
+}
+
+}  // namespace
+
+void raschet_massiva(face_model& m, const view_settings& settings) {
+    // 1. Read the point file afresh.
+    read_whole_file(point_file_name, m.file_bytes);
+    m.point_count = read_point_records(m.file_bytes.data(), m.file_bytes.size(), m.straight_model);
+
+    // 2. A file of one record is taken as it is.
+    if (m.point_count == 1) return;
+
+    // 3. The sizes, each value stored as soon as it is known.
+    m.face_width = text_to_integer(settings.edit_text(edit::Edit3));
+    m.face_height = text_to_integer(settings.edit_text(edit::Edit7));
+    const int32_t file_width = text_to_integer(settings.edit_text(edit::Edit5));
+    m.scale_x = store_double(divide(m.face_width, file_width));
+    const int32_t file_height = text_to_integer(settings.edit_text(edit::Edit6));
+    m.scale_y = store_double(divide(m.face_height, file_height));
+
+    // 4. Scale and find the bounds.
+    const int32_t n = m.point_count;
+    const extended scale_x = m.scale_x, scale_y = m.scale_y;
+    int32_t min_x = 32000, min_y = 32000, max_x = -32000, max_y = -32000;
+    const type_point* in = m.straight_model.data();
+    type_point* face = m.scaled_face.data();
+    for (int32_t j = 1; j <= n; ++j) {
+        const int32_t x = trunc32(in[j].x * scale_x);
+        const int32_t y = trunc32(in[j].y * scale_y);
+        face[j].x = x;
+        face[j].y = y;
+        if (x < min_x) min_x = x;
+        if (y < min_y) min_y = y;
+        if (x > max_x) max_x = x;
+        if (y > max_y) max_y = y;
+    }
+    m.min_x = min_x;
+    m.min_y = min_y;
+    m.max_x = max_x;
+    m.max_y = max_y;
+
+    // 5. The depth that makes top and bottom faces as deep as the face is wide.
+    m.fill_count = 0;
+    m.depth_scale = store_double(
+        divide(wrap32(int64_t{max_x} - min_x), wrap32(int64_t{max_y} - min_y)));
+
+    const face_kinds kinds = ticked_kinds(settings);
+    if (static_cast<int64_t>(n) * kinds.count() > point_capacity) {
+        throw error("The face of " + std::to_string(n) + " points needs " +
+                    std::to_string(static_cast<int64_t>(n) * kinds.count()) +
+                    " model points for the ticked face kinds, more than the " +
+                    std::to_string(point_capacity) + " a model can hold");
+    }
+
+    // 6. and 7. Both models, face kind by face kind.
+    build_straight_model(m, kinds, n);
+    m.fill_count = 0;
+    build_diagonal_model(m, ticked_kinds(settings), n);
+
+    // 8.
+    m.point_count = m.fill_count;
+}
+
+}  // namespace vistrel

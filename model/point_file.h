@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "model/type_point.h"
+
+namespace vistrel {
+
+class output_text_file;
+
+// Reads the records of a point file held in memory into points[1], points[2], ... by the
+// point file's reading rules, and returns the number of records read (at least 1). A number
+// that is not a signed 32-bit integer raises "Invalid numeric input" once its line has been
+// skipped; the records read so far, the failing one included, stay written. More records
+// than the array holds are refused before anything is written past it.
+int32_t read_point_records(const char* bytes, std::size_t size, point_array& points);
+
+// One line of the point file: kind, x, y, z separated by single spaces, then CR LF.
+void write_point_record(output_text_file& file, const type_point& point);
+
+}  // namespace vistrel

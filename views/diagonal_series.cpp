@@ -1,0 +1,63 @@
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/fp.h"
+#include "base/number_text.h"
+#include "base/text_file.h"
+#include "screen/listing.h"
+#include "views/commands.h"
+#include "views/engine.h"
+#include "views/listing_frame.h"
+#include "views/progress.h"
+#include "views/series.h"
+
+namespace vistrel {
+
+void diagonal_series(engine& e) {
+    clear_image1(e.preview, e.settings);
+    e.byte_total = 0;
+    raschet_massiva(e.model, e.settings);
+    read_series_settings(e, true);
+    e.origin_y = store_double(wrap32(-int64_t{e.model.face_height}) / 2.0L);
+
+    e.progress_window.set_minimum(0);
+    e.progress_window.set_maximum(wrap32(2 * int64_t{series_view_count(e.depth_levels, e.half_width)}));
+    e.progress_window.set_position(0);
+    e.progress_window.show();
+
+    output_text_file listing_file;
+    listing_file.open(diagonal_listing_name);
+    // s is the width of a turned block of side 1, corner to corner.
+    const extended s = std::sqrt(2.0L);
+    // Odd rows stand corner to corner; even rows fill the gaps half a block further back.
+    for (int pass = 1; pass <= 2; ++pass) {
+        for (int32_t d = 1; d <= e.depth_levels; ++d) {
+            for (int32_t j = -e.half_width; j <= e.half_width; ++j) {
+                const int32_t face_width = e.model.face_width;
+                const int64_t n = pass == 1 ? 2 * int64_t{d} - 1 : 2 * int64_t{d};
+                e.side_letter = j < 0 ? "L" : j == 0 ? "F" : "R";
+                e.sprite_name = "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
+                put_name_sprite(e.raster, e.sprite, e.sprite_name);
+                extended row_depth = s * (d - 1) * face_width;
+                if (pass == 1) {
+                    e.origin_x = store_double(s * j * face_width);
+                } else {
+                    e.origin_x = store_double(s * j * face_width + (s / 2) * face_width);
+                    row_depth = row_depth + (s / 2) * face_width;
+                }
+                raschet_massiva(e.model, e.settings);
+
+                project_points(e, e.model.diagonal_model, depth_colour(d), [row_depth](const type_point& p) {
+                    return row_depth + p.z;
+                });
+                e.progress_window.set_position(e.progress_window.position() + 1);
+                list_view(e, listing_file);
+            }
+        }
+    }
+    e.progress_window.close();
+    write_trailer(listing_file, e.byte_total);
+}
+
+}  // namespace vistrel

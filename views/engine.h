@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "model/bitmap_import.h"
+#include "model/face_model.h"
+#include "screen/raster.h"
+#include "views/preview_surface.h"
+
+namespace vistrel {
+
+class view_settings;
+class progress;
+
+// All the program's state, created once by the front end and kept for the whole run: the
+// models, the raster and sprite table, the preview and the values the views share. It is
+// large; create it on the heap (make_engine).
+struct engine {
+    engine(view_settings& settings, progress& progress_window, char decimal_separator)
+        : settings(settings), progress_window(progress_window), decimal_separator(decimal_separator) {}
+    engine(const engine&) = delete;
+    engine& operator=(const engine&) = delete;
+
+    view_settings& settings;
+    progress& progress_window;
+    const char decimal_separator;  // read once at start
+
+    face_model model;
+    pixel_store pixels;
+    screen_raster raster;
+    type_sprite sprite;
+    preview_surface preview;
+
+    std::string sprite_name;
+    std::string side_letter;
+    int32_t screen_x = 0, screen_y = 0;
+    double origin_x = 0, origin_y = 0;
+    double perspective_divisor = 0;
+    int32_t depth_levels = 0, half_width = 0;
+    double depth_coefficient = 0, offset_x = 0, offset_y = 0, offset_z = 0;
+
+    int32_t byte_total = 0;  // data bytes listed so far in the command's listing file
+
+    // Told of every view whose count line is above 255: an assembler keeps only its low byte.
+    std::function<void(const std::string& label, int32_t count)> count_over_255;
+};
+
+std::unique_ptr<engine> make_engine(view_settings& settings, progress& progress_window,
+                                    char decimal_separator);
+
+}  // namespace vistrel

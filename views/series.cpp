@@ -1,0 +1,31 @@
+#include "views/series.h"
+
+#include "base/number_text.h"
+#include "base/view_settings.h"
+#include "screen/listing.h"
+
+namespace vistrel {
+
+void list_view(engine& e, output_text_file& listing_file) {
+    const int32_t listed = put_sprite(e.raster, e.sprite, e.sprite_name, e.settings,
+                                      {listing_file, e.byte_total});
+    if (listed > 255 && e.count_over_255) e.count_over_255(e.sprite_name, listed);
+}
+
+void read_series_settings(engine& e, bool turned) {
+    const view_settings& s = e.settings;
+    const int32_t levels = text_to_integer(s.edit_text(edit::Edit1));
+    e.depth_levels = turned ? trunc32(levels / 1.5L) : levels;
+    e.half_width = trunc32(text_to_integer(s.edit_text(edit::Edit2)) / 2.0L);
+    e.depth_coefficient = text_to_real(s.edit_text(edit::Edit8), e.decimal_separator);
+    e.offset_z = text_to_real(s.edit_text(edit::Edit4), e.decimal_separator);
+    e.offset_x = text_to_real(s.edit_text(edit::Edit9), e.decimal_separator);
+    e.offset_y = text_to_real(s.edit_text(edit::Edit10), e.decimal_separator);
+}
+
+int32_t series_view_count(int32_t levels, int32_t half_width) {
+    if (levels < 1 || half_width < 0) return 0;
+    return wrap32(int64_t{levels} * (2 * int64_t{half_width} + 1));
+}
+
+}  // namespace vistrel

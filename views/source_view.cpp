@@ -1,0 +1,67 @@
+#include "base/fp.h"
+#include "base/text_file.h"
+#include "base/view_settings.h"
+#include "screen/listing.h"
+#include "views/commands.h"
+#include "views/engine.h"
+#include "views/listing_frame.h"
+#include "views/series.h"
+
+namespace vistrel {
+namespace {
+
+constexpr check_box face_kind_boxes[] = {check_box::CheckBox10, check_box::CheckBox7,
+                                         check_box::CheckBox11, check_box::CheckBox12};
+
+// The face-kind boxes are overridden only while the face is assembled. They are set back
+// also when the assembly fails, so a failed command never changes the user's choice.
+class face_kinds_override {
+public:
+    explicit face_kinds_override(view_settings& settings) : settings_(settings) {
+        for (int i = 0; i < 4; ++i) saved_[i] = settings.checked(face_kind_boxes[i]);
+        settings.set_checked(check_box::CheckBox10, true);
+        settings.set_checked(check_box::CheckBox7, false);
+        settings.set_checked(check_box::CheckBox11, false);
+        settings.set_checked(check_box::CheckBox12, false);
+    }
+    ~face_kinds_override() {
+        for (int i = 0; i < 4; ++i) settings_.set_checked(face_kind_boxes[i], saved_[i]);
+    }
+
+private:
+    view_settings& settings_;
+    bool saved_[4];
+};
+
+}  // namespace
+
+void source_surface(engine& e) {
+    clear_image1(e.preview, e.settings);
+    {
+        face_kinds_override front_only(e.settings);
+        raschet_massiva(e.model, e.settings);
+    }
+    e.byte_total = 0;
+    output_text_file listing_file;
+    listing_file.open(source_listing_name);
+    e.sprite_name = "SOURCE";
+    put_name_sprite(e.raster, e.sprite, e.sprite_name);
+
+    e.origin_x = store_double(128 - e.model.face_width / 2.0L);
+    e.origin_y = store_double(96 - e.model.face_height / 2.0L);
+    const extended origin_x = e.origin_x, origin_y = e.origin_y;
+    const type_point* model = e.model.straight_model.data();
+    for (int32_t i = 1; i <= e.model.point_count; ++i) {
+        const type_point& p = model[i];
+        const int32_t x = trunc32(p.x + origin_x);
+        const int32_t y = trunc32(p.y + origin_y);
+        if (p.kind != 'p') continue;
+        if (x < 0 || x > 255 || y < 0 || y > 191) continue;
+        e.preview.dot(x, y, colour_black);
+        build_sprite(e.raster, x, y);
+    }
+    list_view(e, listing_file);
+    write_trailer(listing_file, e.byte_total);
+}
+
+}  // namespace vistrel

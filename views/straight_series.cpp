@@ -1,0 +1,55 @@
+#include <cstdlib>
+#include <string>
+
+#include "base/fp.h"
+#include "base/number_text.h"
+#include "base/text_file.h"
+#include "screen/listing.h"
+#include "views/commands.h"
+#include "views/engine.h"
+#include "views/listing_frame.h"
+#include "views/progress.h"
+#include "views/series.h"
+
+namespace vistrel {
+
+void straight_series(engine& e) {
+    clear_image1(e.preview, e.settings);
+    e.byte_total = 0;
+    raschet_massiva(e.model, e.settings);
+    read_series_settings(e, false);
+    e.origin_y = store_double(wrap32(-int64_t{e.model.face_height}) / 2.0L);
+
+    e.progress_window.set_minimum(0);
+    e.progress_window.set_maximum(series_view_count(e.depth_levels, e.half_width));
+    e.progress_window.set_position(0);
+    e.progress_window.show();
+
+    output_text_file listing_file;
+    listing_file.open(straight_listing_name);
+    for (int32_t d = 1; d <= e.depth_levels; ++d) {
+        for (int32_t j = -e.half_width; j <= e.half_width; ++j) {
+            e.side_letter = j < 0 ? "L" : j == 0 ? "F" : "R";
+            e.sprite_name = "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
+            put_name_sprite(e.raster, e.sprite, e.sprite_name);
+            const int32_t face_width = e.model.face_width;
+            e.origin_x = store_double(wrap32(int64_t{j} * face_width) - face_width / 2.0L);
+            // Blocks left of the viewer show their side faces at their right edge, facing
+            // the centre; the centre column keeps the placement of the view before.
+            if (j < 0) e.model.side_at_min_x = 0;
+            if (j > 0) e.model.side_at_min_x = 1;
+            raschet_massiva(e.model, e.settings);
+
+            const int32_t front_depth = wrap32(int64_t{d - 1} * e.model.face_width);
+            project_points(e, e.model.straight_model, depth_colour(d), [front_depth](const type_point& p) {
+                return static_cast<extended>(wrap32(int64_t{front_depth} + p.z));
+            });
+            list_view(e, listing_file);
+            e.progress_window.set_position(e.progress_window.position() + 1);
+        }
+    }
+    e.progress_window.close();
+    write_trailer(listing_file, e.byte_total);
+}
+
+}  // namespace vistrel
