@@ -1,0 +1,80 @@
+#include "base/error.h"
+
+#include <cerrno>
+#include <string>
+
+namespace vistrel {
+
+std::string with_full_stop(std::string_view message) {
+    std::string text(message);
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+error invalid_integer(std::string_view text) {
+    return error("'" + std::string(text) + "' is not a valid integer value");
+}
+
+error invalid_real(std::string_view text) {
+    return error("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+error io_error(int code) {
+    switch (code) {
+        case 2:
+            return error("File not found");
+        case 3:
+            return error("Invalid filename");
+        case 4:
+            return error("Too many open files");
+        case 5:
+            return error("File access denied");
+        case 100:
+            return error("Read beyond end of file");
+        case 101:
+            return error("Disk full");
+        case 106:
+            return error("Invalid numeric input");
+    }
+    return error("I/O error " + std::to_string(code));
+}
+
+error io_error_from_errno(int errno_value) {
+    switch (errno_value) {
+        case ENOENT:
+            return io_error(2);
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+        case ETXTBSY:
+            return io_error(5);
+        case EMFILE:
+        case ENFILE:
+            return io_error(4);
+        case ENAMETOOLONG:
+        case EINVAL:
+        case EILSEQ:
+        case ENOTDIR:
+        case ELOOP:
+            return io_error(3);
+    }
+    // The system's own number, even where it happens to equal one of the codes above
+    // (EIO is 5, yet it is no access failure); a full disk too reports its errno, not 101.
+    return error("I/O error " + std::to_string(errno_value));
+}
+
+error invalid_numeric_input() { return io_error(106); }
+
+error float_division_by_zero() { return error("Floating point division by zero"); }
+error invalid_float_operation() { return error("Invalid floating point operation"); }
+error float_overflow() { return error("Floating point overflow"); }
+
+error cannot_open_file(std::string_view full_path, std::string_view reason) {
+    return error("Cannot open file \"" + std::string(full_path) + "\". " + std::string(reason));
+}
+
+error bitmap_not_valid() { return error("Bitmap image is not valid"); }
+error stream_read_error() { return error("Stream read error"); }
+
+}  // namespace vistrel
