@@ -7,14 +7,17 @@
 namespace vistrel {
 
 void preview_surface::create() {
-    if (pixels_.empty()) pixels_.assign(static_cast<std::size_t>(preview_width) * preview_height, colour_white);
+    if (!pixels_.empty()) return;
+    pixels_.assign(static_cast<std::size_t>(preview_width) * preview_height, colour_white);
+    width_ = preview_width;
+    height_ = preview_height;
 }
 
 void preview_surface::fill_rect(int left, int top, int right, int bottom) {
     left = std::max(left, 0);
     top = std::max(top, 0);
-    right = std::min(right, preview_width);
-    bottom = std::min(bottom, preview_height);
+    right = std::min(right, static_cast<int>(width_));
+    bottom = std::min(bottom, static_cast<int>(height_));
     for (int y = top; y < bottom; ++y)
         std::fill_n(pixels_.begin() + static_cast<std::ptrdiff_t>(y) * preview_width + left,
                     std::max(right - left, 0), fill_colour_);

@@ -37,8 +37,9 @@ public:
     uint32_t line_colour() const { return line_colour_; }
     void fill_rect(int left, int top, int right, int bottom);  // right and bottom excluded
     void line(int x0, int y0, int x1, int y1);  // covers the start point, not the end point
+    // Pixels outside the surface, or any before it is created, are dropped.
     void set_pixel(int x, int y, uint32_t c) {
-        if (x >= 0 && x < preview_width && y >= 0 && y < preview_height)
+        if (static_cast<unsigned>(x) < width_ && static_cast<unsigned>(y) < height_)
             pixels_[static_cast<std::size_t>(y) * preview_width + x] = c;
     }
 
@@ -55,6 +56,7 @@ public:
 
 private:
     std::vector<uint32_t> pixels_;
+    unsigned width_ = 0, height_ = 0;
     uint32_t fill_colour_ = colour_white;
     uint32_t line_colour_ = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,9 @@ protected:
 
 // The labels of a listing's views, in file order.
 std::vector<std::string> view_labels(const std::string& listing);
+
+// The screen pixels that a view's sprite lines show (for listings without shifts).
+std::set<std::pair<int, int>> view_pixels(const std::string& listing, const std::string& label);
 
 // The trailer line of a listing, as written (Windows-1251).
 std::string trailer(int total);

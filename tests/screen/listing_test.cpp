@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/text_file.h"
+#include "base/view_settings.h"
+#include "screen/listing.h"
+#include "support/temp_dir.h"
+
+namespace vistrel {
+namespace {
+
+using testing::read_file;
+
+class listing_test : public ::testing::Test {
+protected:
+    void plot(int x, int y) { build_sprite(*raster, x, y); }
+    // Fills whole character cells.
+    void fill_cell(int col, int row) {
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) plot(8 * col + x, 8 * row + y);
+    }
+    // Lists the view and returns what it appended to the listing file.
+    std::string list(const std::string& name = "SOURCE") {
+        output_text_file file;
+        file.open("listing.txt");
+        listed = put_sprite(*raster, *sprite, name, settings, {file, byte_total});
+        file.close();
+        return read_file("listing.txt");
+    }
+    // The prefixes of the sprite lines, in order.
+    std::vector<int> prefixes(const std::string& block) {
+        std::vector<int> out;
+        for (std::size_t at = block.find("DEFB "); at != std::string::npos; at = block.find("DEFB ", at + 1)) {
+            const std::size_t plus = block.find('+', at);
+            const std::size_t end = block.find('\n', at);
+            if (plus < end) out.push_back(std::stoi(block.substr(at + 5, plus - at - 5)));
+        }
+        return out;
+    }
+
+    testing::temp_dir dir;
+    std::unique_ptr<screen_raster> raster = std::make_unique<screen_raster>();
+    std::unique_ptr<type_sprite> sprite = std::make_unique<type_sprite>();
+    settings_record settings;
+    int32_t byte_total = 0;
+    int32_t listed = 0;
+
+    void SetUp() override { put_name_sprite(*raster, *sprite, "SOURCE"); }
+};
+
+TEST_F(listing_test, the_bar_example_with_each_option_set) {
+    for (int y = 83; y <= 84; ++y)
+        for (int x = 96; x <= 111; ++x) plot(x, y);
+    struct case_ {
+        std::vector<check_box> on;
+        std::string block;
+        int total;
+    };
+    const std::vector<case_> cases = {
+        {{},
+         "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13, 0,0,0,255,255,0,0,0\r\n\r\n",
+         21},
+        {{check_box::CheckBox4},
+         "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12,1, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13,1, 0,0,0,255,255,0,0,0\r\n\r\n",
+         23},
+        {{check_box::CheckBox8, check_box::CheckBox9, check_box::CheckBox6},
+         "SOURCE\r\nDEFB 2\r\nDEFB 128+0,0, 255,255,255,0,0,255,255,255\r\nDEFB 192+0,1, 255,255,255,0,0,255,255,255\r\n\r\n",
+         21},
+    };
+    for (const auto& c : cases) {
+        settings = settings_record();
+        for (check_box b : c.on) settings.set_checked(b, true);
+        byte_total = 100;
+        EXPECT_EQ(list(), c.block);
+        EXPECT_EQ(byte_total, 100 + c.total);
+        EXPECT_EQ(listed, 2);
+    }
+}
+
+TEST_F(listing_test, corner_pixels_are_border_cells_with_their_bit) {
+    plot(0, 0);
+    plot(255, 191);
+    EXPECT_EQ(list("V"),
+              "V\r\nDEFB 2\r\nDEFB 128+0,0, 128,0,0,0,0,0,0,0\r\nDEFB 128+23,31, 0,0,0,0,0,0,0,1\r\n\r\n");
+}
+
+TEST_F(listing_test, flags_follow_the_neighbours) {
+    struct case_ {
+        const char* name;
+        std::vector<std::pair<int, int>> cells;  // (col, row)
+        std::vector<int> prefixes;
+    };
+    const std::vector<case_> cases = {
+        {"isolated cell off the border", {{5, 5}}, {128}},
+        {"block of 3 x 3",
+         {{5, 5}, {6, 5}, {7, 5}, {5, 6}, {6, 6}, {7, 6}, {5, 7}, {6, 7}, {7, 7}},
+         {128, 128, 192, 128, 64, 192, 128, 128, 192}},
+        {"horizontal run", {{5, 5}, {6, 5}, {7, 5}}, {128, 128, 192}},
+        {"vertical run", {{5, 5}, {5, 6}, {5, 7}}, {128, 128, 128}},
+        {"diagonal cells do not count", {{5, 5}, {6, 6}}, {128, 128}},
+        {"border run", {{0, 5}, {1, 5}, {2, 5}}, {128, 128, 192}},
+        {"run along the top", {{5, 0}, {6, 0}, {7, 0}}, {128, 128, 128}},
+    };
+    for (const auto& c : cases) {
+        put_name_sprite(*raster, *sprite, "V");
+        for (auto [col, row] : c.cells) fill_cell(col, row);
+        EXPECT_EQ(prefixes(list("V")), c.prefixes) << c.name;
+    }
+}
+
+TEST_F(listing_test, sprite_lines_come_in_row_order_whatever_the_plotting_order) {
+    plot(200, 100);  // col 25, row 12
+    plot(10, 150);   // col 1, row 18
+    plot(100, 100);  // col 12, row 12
+    plot(50, 5);     // col 6, row 0
+    const std::string block = list("V");
+    const auto at = [&](const char* s) { return block.find(s); };
+    EXPECT_LT(at("+0,6,"), at("+12,12,"));
+    EXPECT_LT(at("+12,12,"), at("+12,25,"));
+    EXPECT_LT(at("+12,25,"), at("+18,1,"));
+}
+
+TEST_F(listing_test, reductions_list_the_chosen_part_of_the_screen) {
+    // One cell in each quarter of the screen.
+    fill_cell(3, 2);
+    fill_cell(20, 2);
+    fill_cell(3, 15);
+    fill_cell(20, 15);
+    struct case_ {
+        std::vector<check_box> on;
+        std::vector<std::string> listed;  // "row,col"
+    };
+    const std::vector<case_> cases = {
+        {{}, {"2,3", "2,20", "15,3", "15,20"}},
+        {{check_box::CheckBox2}, {"2,3", "15,3"}},
+        {{check_box::CheckBox1}, {"2,3", "2,20"}},
+        {{check_box::CheckBox5}, {"2,3"}},
+        {{check_box::CheckBox2, check_box::CheckBox1}, {"2,3", "2,20"}},  // the later box wins
+        {{check_box::CheckBox1, check_box::CheckBox5}, {"2,3"}},
+    };
+    for (const auto& c : cases) {
+        settings = settings_record();
+        for (check_box b : c.on) settings.set_checked(b, true);
+        byte_total = 0;
+        const std::string block = list("V");
+        EXPECT_EQ(listed, static_cast<int>(c.listed.size()));
+        EXPECT_NE(block.find("DEFB " + std::to_string(c.listed.size()) + "\r\n"), std::string::npos);
+        EXPECT_EQ(byte_total, 1 + 10 * static_cast<int>(c.listed.size()));
+        for (const auto& cell : c.listed) EXPECT_NE(block.find("+" + cell + ","), std::string::npos) << cell;
+    }
+}
+
+TEST_F(listing_test, shifts_count_from_all_entries_and_reductions_test_screen_positions) {
+    fill_cell(10, 4);
+    fill_cell(16, 4);  // outside the left half
+    fill_cell(12, 20);
+    settings.set_checked(check_box::CheckBox2, true);
+    settings.set_checked(check_box::CheckBox8, true);
+    settings.set_checked(check_box::CheckBox9, true);
+    // Columns 10 and 12 of the left half are listed, shifted by the smallest column (10);
+    // rows by the topmost (4). The cell in column 15 still has its right neighbour.
+    EXPECT_EQ(list("V"),
+              "V\r\nDEFB 2\r\nDEFB 128+0,0, 255,255,255,255,255,255,255,255\r\n"
+              "DEFB 128+16,2, 255,255,255,255,255,255,255,255\r\n\r\n");
+
+    put_name_sprite(*raster, *sprite, "V");
+    settings = settings_record();
+    settings.set_checked(check_box::CheckBox2, true);
+    fill_cell(15, 4);
+    fill_cell(16, 4);
+    EXPECT_EQ(list("V"), "V\r\nDEFB 1\r\nDEFB 128+4,15, 255,255,255,255,255,255,255,255\r\n\r\n");
+}
+
+TEST_F(listing_test, nothing_is_written_without_ink_or_without_a_listed_entry) {
+    byte_total = 7;
+    EXPECT_EQ(list(), "");
+    fill_cell(20, 3);
+    settings.set_checked(check_box::CheckBox2, true);
+    EXPECT_EQ(list(), "");
+    EXPECT_EQ(byte_total, 7);
+}
+
+TEST_F(listing_test, a_full_screen_lists_every_cell_with_its_large_count) {
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x) plot(x, y);
+    settings.set_checked(check_box::CheckBox4, true);
+    const std::string block = list();
+    EXPECT_EQ(block.substr(0, 18), "SOURCE\r\nDEFB 768\r\n");
+    EXPECT_EQ(listed, 768);
+    EXPECT_EQ(byte_total, 1 + 11 * 768);
+    // The raster is left as it was found.
+    EXPECT_EQ(raster->screen_cells[31][23][7][0], 1);
+}
+
+TEST_F(listing_test, invert_complements_only_the_pixel_bytes) {
+    plot(8 * 3, 8 * 2 + 1);  // cell col 3, row 2, second pixel row, leftmost pixel
+    settings.set_checked(check_box::CheckBox6, true);
+    settings.set_checked(check_box::CheckBox4, true);
+    EXPECT_EQ(list("V"), "V\r\nDEFB 1\r\nDEFB 128+2,3,1, 255,127,255,255,255,255,255,255\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace vistrel

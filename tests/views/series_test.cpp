@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "support/engine_fixture.h"
+#include "views/commands.h"
+
+namespace vistrel {
+namespace {
+
+using testing::read_file;
+using testing::trailer;
+using testing::view_labels;
+using testing::view_pixels;
+using testing::write_file;
+using pixels = std::set<std::pair<int, int>>;
+
+class series_test : public testing::engine_test {
+protected:
+    std::string run_error(void (*command)(engine&)) {
+        try {
+            command(*e);
+        } catch (const error& failure) {
+            return failure.message();
+        }
+        return "";
+    }
+    static std::vector<std::string> labels(const std::string& prefix, std::vector<int> rows, int half_width) {
+        std::vector<std::string> out;
+        for (int n : rows)
+            for (int j = -half_width; j <= half_width; ++j)
+                out.push_back(prefix + std::to_string(n) + (j < 0 ? "L" : j == 0 ? "F" : "R") +
+                              std::to_string(std::abs(j)));
+        return out;
+    }
+};
+
+TEST_F(series_test, straight_views_land_front_points_by_their_divisor) {
+    write_points({{0, 0}, {175, 175}, {88, 88}});
+    set_faces(true, false, false, false);
+    straight_series(*e);
+    const std::string listing = read_file("sprites90.txt");
+    EXPECT_EQ(view_pixels(listing, "S902F0"), (pixels{{81, 49}, {175, 143}, {128, 96}}));
+    // In the nearest view (divisor 0.63) the corner (0, 0) falls off the screen.
+    EXPECT_EQ(view_pixels(listing, "S901F0"), (pixels{{128, 96}}));
+}
+
+TEST_F(series_test, diagonal_views_land_the_near_corner) {
+    write_points({{0, 0}, {0, 88}, {175, 175}});
+    set_faces(true, false, false, false);
+    diagonal_series(*e);
+    const std::string listing = read_file("sprites45.txt");
+    for (const char* label : {"S451F0", "S453F0"}) EXPECT_TRUE(view_pixels(listing, label).count({128, 96})) << label;
+    EXPECT_TRUE(view_pixels(listing, "S452F0").count({211, 96}));
+}
+
+TEST_F(series_test, default_series_build_their_views_in_loop_order) {
+    write_points({{0, 0}, {175, 175}, {88, 88}, {30, 140}});
+    set_faces(true, true, true, true);
+    straight_series(*e);
+    EXPECT_EQ(view_labels(read_file("sprites90.txt")), labels("S90", {1, 2, 3, 4, 5}, 1));
+    EXPECT_EQ(progress_window.maximum, 15);
+    EXPECT_EQ(progress_window.position(), 15);
+    EXPECT_FALSE(progress_window.shown);
+
+    diagonal_series(*e);
+    EXPECT_EQ(view_labels(read_file("sprites45.txt")), labels("S45", {1, 3, 5, 2, 4, 6}, 1));
+    EXPECT_EQ(progress_window.maximum, 18);
+    EXPECT_EQ(progress_window.position(), 18);
+}
+
+TEST_F(series_test, level_and_width_texts_decide_the_view_count) {
+    write_points({{0, 0}, {175, 175}, {88, 88}});
+    set_faces(true, false, false, false);
+    struct case_ {
+        std::string depth, width;
+        int straight, diagonal;
+    };
+    const case_ cases[] = {
+        {"5", "1", 5, 6},   {"5", "0", 5, 6},   {"5", "-1", 5, 6},  {"5", "3", 15, 18},
+        {"5", "4", 25, 30}, {"5", "5", 25, 30}, {"0", "2", 0, 0},   {"-3", "2", 0, 0},
+        {"5", "-2", 0, 0},  {"1", "2", 3, 0},   {"3", "2", 9, 12},  {"4", "2", 12, 12},
+        {"2", "2", 6, 6},   {"$A", "2", 30, 36},
+    };
+    for (const auto& c : cases) {
+        set_edit(edit::Edit1, c.depth);
+        set_edit(edit::Edit2, c.width);
+        straight_series(*e);
+        const std::string straight = read_file("sprites90.txt");
+        EXPECT_EQ(progress_window.maximum, c.straight) << c.depth << " " << c.width;
+        EXPECT_EQ(progress_window.position(), c.straight);
+        diagonal_series(*e);
+        EXPECT_EQ(progress_window.maximum, c.diagonal) << c.depth << " " << c.width;
+        EXPECT_EQ(progress_window.position(), c.diagonal);
+        if (c.straight == 0) {
+            EXPECT_EQ(straight, trailer(0));
+        }
+        if (c.diagonal == 0) {
+            EXPECT_EQ(read_file("sprites45.txt"), trailer(0));
+        }
+    }
+    set_edit(edit::Edit1, "5");
+    set_edit(edit::Edit2, "1");
+    diagonal_series(*e);
+    EXPECT_EQ(view_labels(read_file("sprites45.txt")), labels("S45", {1, 3, 5, 2, 4, 6}, 0));
+}
+
+TEST_F(series_test, the_diagonal_colour_follows_the_depth_number) {
+    write_points({{0, 0}, {0, 88}, {175, 175}});
+    set_faces(true, false, false, false);
+    set_edit(edit::Edit1, "5");
+    set_edit(edit::Edit2, "0");
+    diagonal_series(*e);
+    // The last view drawn is row 6, depth number 3: its corner point covers the others.
+    const auto listing = read_file("sprites45.txt");
+    const auto row6 = view_pixels(listing, "S456F0");
+    ASSERT_FALSE(row6.empty());
+    bool found = false;
+    for (auto [x, y] : row6) found |= e->preview.pixel(3 * x, 3 * y) == depth_colour(3);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(series_test, side_faces_of_the_centre_column_follow_the_series_before) {
+    write_points({{0, 0}, {175, 175}, {88, 88}, {30, 140}});
+    set_faces(false, true, false, false);
+    set_edit(edit::Edit2, "1");
+    straight_series(*e);
+    const std::string at_start = read_file("sprites90.txt");
+    EXPECT_EQ(e->model.straight_model[1].x, 175);  // at the block's largest x
+
+    set_edit(edit::Edit2, "2");
+    straight_series(*e);
+    EXPECT_EQ(e->model.side_at_min_x, 1);
+    diagonal_series(*e);  // leaves the placement alone
+    EXPECT_EQ(e->model.side_at_min_x, 1);
+    set_edit(edit::Edit2, "1");
+    straight_series(*e);
+    EXPECT_EQ(e->model.straight_model[1].x, 0);  // now at the smallest x
+    EXPECT_NE(read_file("sprites90.txt"), at_start);
+}
+
+TEST_F(series_test, a_bad_setting_fails_before_the_progress_and_the_file) {
+    write_points({{0, 0}, {175, 175}, {88, 88}});
+    struct case_ {
+        edit control;
+        std::string text;
+        std::string message;
+    };
+    const case_ cases[] = {
+        {edit::Edit1, "1O", "'1O' is not a valid integer value"},
+        {edit::Edit2, "2.", "'2.' is not a valid integer value"},
+        {edit::Edit8, "0.007", "'0.007' is not a valid floating point value"},
+        {edit::Edit4, "", "'' is not a valid floating point value"},
+        {edit::Edit9, "1e400", "Floating point overflow"},
+        {edit::Edit10, "y", "'y' is not a valid floating point value"},
+    };
+    for (void (*command)(engine&) : {straight_series, diagonal_series}) {
+        for (const auto& c : cases) {
+            settings = settings_record();
+            set_edit(c.control, c.text);
+            write_file("sprites90.txt", "old");
+            write_file("sprites45.txt", "old");
+            progress_window.maximum = -1;
+            EXPECT_EQ(run_error(command), c.message);
+            EXPECT_EQ(progress_window.maximum, -1);
+            EXPECT_FALSE(progress_window.shown);
+            EXPECT_EQ(read_file("sprites90.txt"), "old");
+            EXPECT_EQ(read_file("sprites45.txt"), "old");
+        }
+    }
+}
+
+TEST_F(series_test, a_full_stop_separator_refuses_the_default_coefficient) {
+    write_points({{0, 0}, {175, 175}, {88, 88}});
+    auto dotted = make_engine(settings, progress_window, '.');
+    try {
+        straight_series(*dotted);
+        FAIL() << "no error";
+    } catch (const error& failure) {
+        EXPECT_EQ(failure.message(), "'0,007' is not a valid floating point value");
+    }
+    set_edit(edit::Edit8, "0.007");
+    straight_series(*dotted);
+    EXPECT_THROW(straight_series(*e), error);  // and with a comma, "0.007" fails
+}
+
+TEST_F(series_test, divisors_are_skipped_below_zero_and_clamped) {
+    write_points({{0, 0}, {175, 175}, {88, 88}, {10, 20}});
+    set_faces(true, false, false, false);
+    set_edit(edit::Edit1, "2");
+    set_edit(edit::Edit2, "0");
+
+    // A huge coefficient brings every divisor down to 5000: every point lands on the centre.
+    set_edit(edit::Edit8, "100");
+    straight_series(*e);
+    auto listing = read_file("sprites90.txt");
+    EXPECT_EQ(view_pixels(listing, "S901F0"), (pixels{{128, 96}}));
+    EXPECT_EQ(view_pixels(listing, "S902F0"), (pixels{{128, 96}}));
+
+    // A tiny one raises them to 0.01: points 100 times as far from the centre.
+    set_edit(edit::Edit8, "0,00001");
+    straight_series(*e);
+    listing = read_file("sprites90.txt");
+    EXPECT_EQ(view_pixels(listing, "S901F0"), (pixels{{128, 96}}));
+
+    // A negative offset skips the front plane of level 1; the view leaves no block.
+    set_edit(edit::Edit8, "0,007");
+    set_edit(edit::Edit4, "-100");
+    straight_series(*e);
+    listing = read_file("sprites90.txt");
+    EXPECT_EQ(view_labels(listing), (std::vector<std::string>{"S902F0"}));
+}
+
+TEST_F(series_test, a_projection_that_cannot_be_truncated_is_an_invalid_operation) {
+    write_points({{0, 0}, {175, 175}});
+    set_edit(edit::Edit9, "1e300");
+    EXPECT_EQ(run_error(straight_series), "Invalid floating point operation");
+    EXPECT_TRUE(progress_window.shown);  // the window stays as the failure left it
+}
+
+}  // namespace
+}  // namespace vistrel
