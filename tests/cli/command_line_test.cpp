@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_vistrel.h"
+#include "support/temp_dir.h"
+
+namespace vistrel {
+namespace {
+
+using testing::read_file;
+using testing::run_vistrel;
+using testing::write_file;
+namespace fs = std::filesystem;
+
+class command_line_test : public ::testing::Test {
+protected:
+    void write_face() {
+        std::string text;
+        for (int y = 0; y < 176; y += 13)
+            for (int x = 0; x < 176; x += 11) text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+        write_file("original.txt", text);
+    }
+    testing::temp_dir dir;
+};
+
+TEST_F(command_line_test, a_command_without_a_point_file_fails_and_creates_nothing) {
+    const auto r = run_vistrel({"source"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vistrel: File not found.\n");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST_F(command_line_test, usage_errors_touch_nothing_and_exit_with_2) {
+    write_face();
+    struct case_ {
+        std::vector<std::string> args;
+        std::string named;  // what the message must name
+    };
+    const std::vector<case_> cases = {
+        {{"source", "--bogus"}, "--bogus"},
+        {{"source", "draw"}, "draw"},
+        {{"source", "--offset-x"}, "--offset-x"},
+        {{"source", "import"}, "import"},
+        {{"--faces", "front,back", "source"}, "back"},
+        {{"--faces", "", "source"}, "--faces"},
+        {{"--threshold-r", "256", "source"}, "--threshold-r"},
+        {{"--threshold-g", "-1", "source"}, "--threshold-g"},
+        {{"--threshold-b", "x", "source"}, "--threshold-b"},
+        {{"--decimal-separator", "ab", "source"}, "--decimal-separator"},
+        {{"--decimal-separator", "", "source"}, "--decimal-separator"},
+        {{"--grid=yes", "source"}, "--grid"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run_vistrel(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists("source.txt")) << c.named;
+    }
+}
+
+TEST_F(command_line_test, help_version_and_no_window) {
+    auto r = run_vistrel({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("series90"), std::string::npos);
+    r = run_vistrel({"-h"});
+    EXPECT_EQ(r.status, 0);
+    r = run_vistrel({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("vistrel ", 0), 0u);
+    r = run_vistrel({});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(r.err.empty());
+}
+
+TEST_F(command_line_test, options_apply_from_left_to_right_and_state_carries_between_commands) {
+    write_face();
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "1", "series90"}).status, 0);
+    const std::string fresh = read_file("sprites90.txt");
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "2", "series90", "--width-levels=1",
+                           "series90"})
+                  .status,
+              0);
+    const std::string after_both_sides = read_file("sprites90.txt");
+    EXPECT_NE(after_both_sides, fresh);  // the side faces moved to the block's smallest x
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "2", "series90", "series45",
+                           "--width-levels", "1", "series90"})
+                  .status,
+              0);
+    EXPECT_EQ(read_file("sprites90.txt"), after_both_sides);
+}
+
+TEST_F(command_line_test, values_may_start_with_a_minus_or_follow_an_equals_sign) {
+    write_face();
+    ASSERT_EQ(run_vistrel({"--offset-x", "-5", "--decimal-separator", ",", "series90"}).status, 0);
+    const std::string spaced = read_file("sprites90.txt");
+    ASSERT_EQ(run_vistrel({"--offset-x=-5", "--decimal-separator=,", "series90"}).status, 0);
+    EXPECT_EQ(read_file("sprites90.txt"), spaced);
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "series90"}).status, 0);
+    EXPECT_NE(read_file("sprites90.txt"), spaced);
+}
+
+TEST_F(command_line_test, conversion_failures_quote_the_text_and_end_the_run) {
+    write_face();
+    auto r = run_vistrel({"--depth-levels", "1O", "series90", "source"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vistrel: '1O' is not a valid integer value.\n");
+    EXPECT_FALSE(fs::exists("source.txt"));
+    EXPECT_FALSE(fs::exists("sprites90.txt"));
+
+    r = run_vistrel({"--decimal-separator", ".", "series45"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vistrel: '0,007' is not a valid floating point value.\n");
+}
+
+TEST_F(command_line_test, face_kinds_come_from_the_faces_list) {
+    write_face();
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--faces", "none", "series90"}).status, 0);
+    EXPECT_EQ(read_file("sprites90.txt"), "; \xE2\xF1\xE5\xE3\xEE: 0 \xE1\xE0\xE9\xF2\r\n");
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--faces", "bottom,front", "series90"}).status, 0);
+    const std::string two = read_file("sprites90.txt");
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--faces", "front,bottom", "series90"}).status, 0);
+    EXPECT_EQ(read_file("sprites90.txt"), two);
+}
+
+TEST_F(command_line_test, warns_of_counts_that_do_not_fit_a_byte) {
+    std::string text;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x) text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+    write_file("original.txt", text);
+    const auto r = run_vistrel({"--face-width", "256", "--file-width", "256", "--face-height", "192",
+                                "--file-height", "192", "source"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vistrel: warning: view SOURCE lists 768 sprites; its count does not fit one byte\n");
+    EXPECT_EQ(read_file("source.txt").substr(0, 18), "SOURCE\r\nDEFB 768\r\n");
+}
+
+TEST_F(command_line_test, a_successful_run_is_silent) {
+    write_face();
+    const auto r = run_vistrel({"--decimal-separator", ",", "source", "series90", "series45"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(command_line_test, the_preview_is_written_at_the_end_when_a_command_cleared_it) {
+    auto r = run_vistrel({"--preview", "never.png", "import", "missing.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_FALSE(fs::exists("never.png"));
+
+    // A failed command after the clear still leaves a preview to write.
+    r = run_vistrel({"--preview", "after-failure.png", "source"});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_TRUE(fs::exists("after-failure.png"));
+    EXPECT_EQ(read_file("after-failure.png").substr(1, 3), "PNG");
+
+    write_face();
+    r = run_vistrel({"--preview", "p.png", "source", "--preview", "q.png"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(fs::exists("q.png"));
+    EXPECT_FALSE(fs::exists("p.png"));  // the last one named counts
+
+    fs::create_directory("dir.png");
+    r = run_vistrel({"--preview", "dir.png", "source"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vistrel: File access denied.\n");
+}
+
+}  // namespace
+}  // namespace vistrel
