@@ -13,7 +13,9 @@ struct picture {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> pixels;  // 3 * width * height bytes
-    const uint8_t* row(int32_t r) const { return pixels.data() + static_cast<std::size_t>(r) * 3 * width; }
+    const uint8_t* row(int32_t r) const {
+        return pixels.data() + static_cast<std::size_t>(r) * 3 * width;
+    }
 };
 
 // Called with the picture's size once its header has been checked and before any pixel is

@@ -21,6 +21,7 @@ temp_dir::~temp_dir() {
     std::filesystem::current_path(previous_, ignored);
     // Read-only files and folders made by a test must not block the clean-up.
     for (auto& entry : std::filesystem::recursive_directory_iterator(path_, ignored)) {
+        if (entry.is_symlink(ignored)) continue;  // never change what a link points at
         std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ignored);
     }

@@ -1,0 +1,76 @@
+#include "model/bitmap_import.h"
+
+#include <cstring>
+
+#include "base/error.h"
+#include "base/number_text.h"
+#include "base/text_file.h"
+#include "base/view_settings.h"
+#include "model/bitmap.h"
+#include "model/face_model.h"
+#include "model/point_file.h"
+
+namespace vistrel {
+
+namespace {
+
+error picture_too_large(int32_t width, int32_t height) {
+    return error("Picture of " + integer_to_text(width) + " x " + integer_to_text(height) +
+                 " pixels is larger than the " + integer_to_text(pixel_capacity) +
+                 " pixels the import can take");
+}
+
+}  // namespace
+
+void import_bitmap(const std::string& path, face_model& model, pixel_store& pixels,
+                   view_settings& settings) {
+    // The sliders are read as the command starts; "R" tests byte 0 and "B" byte 2.
+    const int threshold0 = settings.position(slider::ScrollBar1);
+    const int threshold1 = settings.position(slider::ScrollBar2);
+    const int threshold2 = settings.position(slider::ScrollBar3);
+
+    picture face;
+    load_bitmap(path, face, [](int32_t width, int32_t height) {
+        if (static_cast<int64_t>(width) * height > pixel_capacity) {
+            throw picture_too_large(width, height);
+        }
+    });
+    const int32_t width = face.width;
+    const int32_t height = face.height;
+
+    pixels.pixel_count = 0;
+    if (width > 0) {
+        const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
+        for (int32_t row = 0; row < height; ++row) {
+            std::memcpy(
+                pixels.pixel_buffer.get() + static_cast<std::size_t>(pixels.pixel_count) * 3,
+                face.row(row), row_bytes);
+            pixels.pixel_count += width;
+        }
+    }
+
+    output_text_file point_file;
+    point_file.open(point_file_name);
+    const uint8_t* pixel = pixels.pixel_buffer.get();
+    int32_t x = 0;
+    int32_t y = 0;
+    for (int32_t n = 0; n < pixels.pixel_count; ++n, pixel += 3) {
+        if (pixel[0] < threshold0 || pixel[1] < threshold1 || pixel[2] < threshold2) {
+            type_point& point = model.straight_model[n + 1];
+            point = type_point{'p', x, y, 0};
+            write_point_record(point_file, point);
+        }
+        if (++x == width) {
+            x = 0;
+            ++y;
+        }
+    }
+    point_file.close();
+
+    settings.set_edit_text(edit::Edit5, integer_to_text(width));
+    settings.set_edit_text(edit::Edit3, integer_to_text(width));
+    settings.set_edit_text(edit::Edit6, integer_to_text(height));
+    settings.set_edit_text(edit::Edit7, integer_to_text(height));
+}
+
+}  // namespace vistrel
