@@ -313,9 +313,9 @@ int run_command_line(int argc, char** argv) {
         terminal_progress progress_bar(nullptr, !args.quiet && isatty(STDERR_FILENO));
         auto e = make_engine(settings, progress_bar, separator);
         progress_bar.set_label_source(&e->sprite_name);
-        e->count_over_255 = [](const std::string& label, int32_t count) {
-            std::fprintf(stderr, "vistrel: warning: view %s lists %d sprites; its count does not fit one byte\n",
-                         label.c_str(), count);
+        e->count_over_255 = [&progress_bar](const std::string& label, int32_t count) {
+            progress_bar.print_line("vistrel: warning: view " + label + " lists " + std::to_string(count) +
+                                    " sprites; its count does not fit one byte");
         };
 
         try {

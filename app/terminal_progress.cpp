@@ -22,6 +22,13 @@ void terminal_progress::close() {
     shown_ = false;
 }
 
+void terminal_progress::print_line(const std::string& line) {
+    if (shown_ && enabled_) std::fputs("\r\033[K", stderr);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    if (shown_) draw();
+    std::fflush(stderr);
+}
+
 void terminal_progress::draw() {
     if (!enabled_) return;
     constexpr int width = 30;

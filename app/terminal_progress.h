@@ -21,6 +21,8 @@ public:
     int position() const override { return position_; }
     void show() override;
     void close() override;
+    // Writes a line to standard error above the bar, which is drawn again below it.
+    void print_line(const std::string& line);
 
 private:
     void draw();
