@@ -15,16 +15,7 @@
 namespace vistrel {
 
 void diagonal_series(engine& e) {
-    clear_image1(e.preview, e.settings);
-    e.byte_total = 0;
-    raschet_massiva(e.model, e.settings);
-    read_series_settings(e, true);
-    e.origin_y = store_double(wrap32(-int64_t{e.model.face_height}) / 2.0L);
-
-    e.progress_window.set_minimum(0);
-    e.progress_window.set_maximum(wrap32(2 * int64_t{series_view_count(e.depth_levels, e.half_width)}));
-    e.progress_window.set_position(0);
-    e.progress_window.show();
+    start_series(e, true);
 
     output_text_file listing_file;
     listing_file.open(diagonal_listing_name);

@@ -3,6 +3,7 @@
 #include "base/number_text.h"
 #include "base/view_settings.h"
 #include "screen/listing.h"
+#include "views/progress.h"
 
 namespace vistrel {
 
@@ -11,6 +12,8 @@ void list_view(engine& e, output_text_file& listing_file) {
                                       {listing_file, e.byte_total});
     if (listed > 255 && e.count_over_255) e.count_over_255(e.sprite_name, listed);
 }
+
+namespace {
 
 void read_series_settings(engine& e, bool turned) {
     const view_settings& s = e.settings;
@@ -23,9 +26,24 @@ void read_series_settings(engine& e, bool turned) {
     e.offset_y = text_to_real(s.edit_text(edit::Edit10), e.decimal_separator);
 }
 
-int32_t series_view_count(int32_t levels, int32_t half_width) {
+int32_t series_view_count(int32_t levels, int32_t half_width, int passes) {
     if (levels < 1 || half_width < 0) return 0;
-    return wrap32(int64_t{levels} * (2 * int64_t{half_width} + 1));
+    return wrap32(passes * int64_t{levels} * (2 * int64_t{half_width} + 1));
+}
+
+}  // namespace
+
+void start_series(engine& e, bool turned) {
+    clear_image1(e.preview, e.settings);
+    e.byte_total = 0;
+    raschet_massiva(e.model, e.settings);
+    read_series_settings(e, turned);
+    e.origin_y = store_double(wrap32(-int64_t{e.model.face_height}) / 2.0L);
+
+    e.progress_window.set_minimum(0);
+    e.progress_window.set_maximum(series_view_count(e.depth_levels, e.half_width, turned ? 2 : 1));
+    e.progress_window.set_position(0);
+    e.progress_window.show();
 }
 
 }  // namespace vistrel

@@ -14,12 +14,11 @@ class output_text_file;
 // an assembler cannot hold in one byte.
 void list_view(engine& e, output_text_file& listing_file);
 
-// Reads the six series settings in their order. For the turned blocks Edit1 counts rows of
-// blocks, which are 1.5 levels deep: the level count is Edit1 / 1.5, truncated.
-void read_series_settings(engine& e, bool turned);
-
-// The number of views of a series: levels x (2 x half width + 1), or 0 when there are none.
-int32_t series_view_count(int32_t levels, int32_t half_width);
+// The steps of a series before it opens its listing: clear the preview, assemble the face
+// once, read the six settings in their order, set origin_y and show the progress window with
+// the number of views. The turned blocks stand in two passes of rows, and their level count
+// is Edit1 / 1.5, truncated.
+void start_series(engine& e, bool turned);
 
 // Projects the model's ink points in perspective onto the screen, drawing each plotted point
 // as a dot of `colour` and into the raster. `depth_of(p)` gives the depth to which offset_z is
