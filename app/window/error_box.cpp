@@ -1,0 +1,43 @@
+#include "app/window/error_box.h"
+
+#include <QMessageBox>
+#include <QString>
+#include <memory>
+#include <new>
+
+#include "base/error.h"
+
+namespace vistrel {
+
+std::optional<std::string> command_failure(const std::function<void()>& command) {
+    try {
+        command();
+        return std::nullopt;
+    } catch (const error& e) {
+        return e.message();
+    } catch (const std::bad_alloc&) {
+        return std::string("Out of memory");
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    }
+}
+
+QMessageBox* make_error_box(QWidget* parent, std::string_view message) {
+    const std::string text = with_full_stop(message);
+    auto* box = new QMessageBox(parent);
+    box->setWindowTitle(application_title);
+    box->setIcon(QMessageBox::Critical);
+    // Messages quote what the user typed; it must not be taken for markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    return box;
+}
+
+void show_error_box(QWidget* parent, std::string_view message) {
+    const std::unique_ptr<QMessageBox> box(make_error_box(parent, message));
+    box->exec();
+}
+
+}  // namespace vistrel

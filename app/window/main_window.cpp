@@ -1,0 +1,247 @@
+#include "app/window/main_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <limits>
+
+#include "app/window/error_box.h"
+#include "app/window/form_look.h"
+#include "app/window/picture_dialog.h"
+#include "app/window/placement.h"
+#include "app/window/preview_widget.h"
+#include "app/window/progress_window.h"
+#include "app/window/widget_settings.h"
+#include "app/window/wrapping_check_box.h"
+#include "base/view_settings.h"
+#include "views/commands.h"
+#include "views/engine.h"
+
+namespace {
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, QRect geometry) {
+    widget->setObjectName(name);
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QLabel* make_label(QWidget* form, const char* name, QRect geometry, const char* caption) {
+    auto* label = place(new QLabel(caption, form), name, geometry);
+    label->setTextFormat(Qt::PlainText);
+    // Centred in height: a face taller than the label's 13 pixels loses blank space above
+    // the capitals rather than the descenders below the line.
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* make_edit(QWidget* form, const char* name, QRect geometry, vistrel::edit which) {
+    auto* edit = place(new QLineEdit(form), name, geometry);
+    edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
+    edit->setText(QString::fromStdString(vistrel::default_edit_text(which)));
+    return edit;
+}
+
+QCheckBox* make_check_box(QCheckBox* box, const char* name, QRect geometry, const char* caption,
+                          vistrel::check_box which) {
+    place(box, name, geometry);
+    box->setText(caption);
+    box->setChecked(vistrel::default_checked(which));
+    box->setFocusPolicy(Qt::StrongFocus);
+    return box;
+}
+
+QCheckBox* make_check_box(QWidget* form, const char* name, QRect geometry, const char* caption,
+                          vistrel::check_box which) {
+    return make_check_box(new QCheckBox(form), name, geometry, caption, which);
+}
+
+QCheckBox* make_wrapping_check_box(QWidget* form, const char* name, QRect geometry,
+                                   const char* caption, vistrel::check_box which) {
+    return make_check_box(new vistrel::wrapping_check_box(form), name, geometry, caption, which);
+}
+
+QScrollBar* make_slider(QWidget* form, const char* name, QRect geometry) {
+    auto* slider = place(new QScrollBar(Qt::Horizontal, form), name, geometry);
+    slider->setRange(0, 255);
+    slider->setSingleStep(1);
+    slider->setPageStep(1);
+    slider->setValue(vistrel::default_slider_position);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    return slider;
+}
+
+QPushButton* make_button(QWidget* form, const char* name, QRect geometry, const char* caption) {
+    auto* button = place(new QPushButton(caption, form), name, geometry);
+    button->setAutoDefault(false);  // neither Enter nor Escape presses a button
+    button->setDefault(false);
+    button->setFocusPolicy(Qt::StrongFocus);
+    return button;
+}
+
+}  // namespace
+
+TForm1::TForm1(char decimal_separator, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    using vistrel::check_box;
+    using vistrel::edit;
+
+    setObjectName("Form1");
+    setWindowTitle("Перспективная проекция на экран ZX Spectrum 256x192");
+    vistrel::apply_form_look(*this);
+    setFixedSize(1009, 731);
+
+    Image1 = place(new vistrel::preview_widget(this), "Image1", {10, 16, 766, 574});
+
+    Label15 =
+        make_label(this, "Label15", {800, 16, 200, 13}, "Конвертация RGB (ввести до загрузки)");
+    Label12 = make_label(this, "Label12", {784, 32, 8, 13}, "R");
+    ScrollBar1 = make_slider(this, "ScrollBar1", {800, 40, 201, 17});
+    Label13 = make_label(this, "Label13", {784, 64, 8, 13}, "G");
+    ScrollBar2 = make_slider(this, "ScrollBar2", {800, 72, 201, 17});
+    Label14 = make_label(this, "Label14", {784, 96, 7, 13}, "B");
+    ScrollBar3 = make_slider(this, "ScrollBar3", {800, 104, 201, 17});
+    Button4 = make_button(this, "Button4", {808, 136, 169, 25}, "Загрузить грань из bmp-файла");
+
+    Label5 = make_label(this, "Label5", {784, 176, 162, 13}, "Ширина спрайта грани в файле:");
+    Edit5 = make_edit(this, "Edit5", {952, 176, 49, 21}, edit::Edit5);
+    Label6 = make_label(this, "Label6", {784, 208, 161, 13}, "Высота спрайта грани в файле:");
+    Edit6 = make_edit(this, "Edit6", {952, 208, 49, 21}, edit::Edit6);
+    Label1 = make_label(this, "Label1", {816, 240, 131, 13}, "Желаемая ширина грани:");
+    Edit3 = make_edit(this, "Edit3", {952, 240, 49, 21}, edit::Edit3);
+    Label7 = make_label(this, "Label7", {816, 272, 130, 13}, "Желаемая высота грани:");
+    Edit7 = make_edit(this, "Edit7", {952, 272, 49, 21}, edit::Edit7);
+
+    Label2 = make_label(this, "Label2", {848, 328, 98, 13}, "Уровней в глубину:");
+    Edit1 = make_edit(this, "Edit1", {952, 328, 49, 21}, edit::Edit1);
+    Label3 = make_label(this, "Label3", {848, 360, 96, 13}, "Уровней в ширину:");
+    Edit2 = make_edit(this, "Edit2", {952, 360, 49, 21}, edit::Edit2);
+    Label8 = make_label(this, "Label8", {824, 392, 118, 13}, "Коэффициент глубины:");
+    Edit8 = make_edit(this, "Edit8", {952, 392, 49, 21}, edit::Edit8);
+    Label4 = make_label(this, "Label4", {840, 424, 103, 13}, "Смещение по оси Z:");
+    Edit4 = make_edit(this, "Edit4", {952, 424, 49, 21}, edit::Edit4);
+    Label9 = make_label(this, "Label9", {840, 456, 103, 13}, "Смещение по оси X:");
+    Edit9 = make_edit(this, "Edit9", {952, 456, 49, 21}, edit::Edit9);
+    Label10 = make_label(this, "Label10", {840, 488, 103, 13}, "Смещение по оси Y:");
+    Edit10 = make_edit(this, "Edit10", {952, 488, 49, 21}, edit::Edit10);
+
+    CheckBox2 =
+        make_wrapping_check_box(this, "CheckBox2", {784, 520, 200, 25},
+                                "Сократить спрайты, симметричные оси Y", check_box::CheckBox2);
+    CheckBox1 =
+        make_wrapping_check_box(this, "CheckBox1", {784, 552, 200, 25},
+                                "Сократить спрайты, симметричные оси X", check_box::CheckBox1);
+    CheckBox5 =
+        make_wrapping_check_box(this, "CheckBox5", {784, 584, 200, 25},
+                                "Сократить спрайты, симметричные осям X и Y", check_box::CheckBox5);
+    CheckBox4 = make_check_box(this, "CheckBox4", {784, 616, 233, 17},
+                               "Включать байт атрибутов в спрайты", check_box::CheckBox4);
+    CheckBox6 = make_check_box(this, "CheckBox6", {784, 640, 241, 17},
+                               "Инвертировать байты изображения", check_box::CheckBox6);
+    CheckBox8 = make_check_box(this, "CheckBox8", {784, 664, 217, 17},
+                               "Гориз. координаты спрайтов с 0", check_box::CheckBox8);
+    CheckBox9 = make_check_box(this, "CheckBox9", {784, 688, 217, 17},
+                               "Вертик. координаты спрайтов с 0", check_box::CheckBox9);
+
+    Button1 = make_button(this, "Button1", {8, 616, 169, 25}, "Исходная грань");
+    Button2 = make_button(this, "Button2", {192, 616, 169, 25}, "Перспектива 90 градусов");
+    Button3 = make_button(this, "Button3", {376, 616, 169, 25}, "Перспектива 45 градусов");
+    CheckBox3 = make_check_box(this, "CheckBox3", {40, 664, 201, 17}, "Показать сетку знакомест",
+                               check_box::CheckBox3);
+    CheckBox10 = make_check_box(this, "CheckBox10", {256, 664, 201, 17}, "Передние грани",
+                                check_box::CheckBox10);
+    CheckBox7 = make_check_box(this, "CheckBox7", {256, 688, 201, 17}, "Боковые грани",
+                               check_box::CheckBox7);
+    CheckBox11 = make_check_box(this, "CheckBox11", {376, 664, 97, 17}, "Верхние грани",
+                                check_box::CheckBox11);
+    CheckBox12 = make_check_box(this, "CheckBox12", {376, 688, 97, 17}, "Нижние грани",
+                                check_box::CheckBox12);
+
+    QWidget* const tab_order[] = {Edit1,      Edit2,      Edit4,      Button1,   Button2,
+                                  Edit5,      Edit6,      Edit3,      Edit7,     Edit8,
+                                  Button3,    CheckBox2,  CheckBox3,  Edit9,     Edit10,
+                                  Button4,    CheckBox4,  CheckBox5,  CheckBox6, CheckBox7,
+                                  ScrollBar1, ScrollBar2, ScrollBar3, CheckBox8, CheckBox9,
+                                  CheckBox10, CheckBox11, CheckBox12, CheckBox1};
+    for (std::size_t i = 1; i < std::size(tab_order); ++i)
+        setTabOrder(tab_order[i - 1], tab_order[i]);
+    Edit1->setFocus();
+
+    OpenPictureDialog1 = vistrel::make_open_picture_dialog(this);
+    Form2 = new TForm2(this);
+
+    settings_ = std::make_unique<vistrel::widget_settings>(*this);
+    engine_ = vistrel::make_engine(*settings_, *Form2, decimal_separator);
+    // The clear shows the white preview at once, before the command's long work begins.
+    engine_->preview.repaint_now = [this] {
+        Image1->show_surface(engine_->preview);
+        Image1->repaint();
+    };
+
+    choose_picture = [this] { return vistrel::choose_picture(*OpenPictureDialog1); };
+    report_error = [this](const std::string& message) { vistrel::show_error_box(this, message); };
+
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Button1Click() {
+    run_command([this] { vistrel::source_surface(*engine_); });
+}
+
+void TForm1::Button2Click() {
+    run_command([this] { vistrel::straight_series(*engine_); });
+}
+
+void TForm1::Button3Click() {
+    run_command([this] { vistrel::diagonal_series(*engine_); });
+}
+
+void TForm1::Button4Click() {
+    const std::optional<QString> picture = choose_picture();
+    if (!picture) return;  // cancelled: the last import stays as it was
+    run_command([&] { vistrel::import_face(*engine_, QFile::encodeName(*picture).toStdString()); });
+}
+
+// The preview shows what the command drew, also when it failed, before the error box opens.
+void TForm1::run_command(const std::function<void()>& command) {
+    running_ = true;
+    const std::optional<std::string> failure = vistrel::command_failure(command);
+    running_ = false;
+    Image1->show_surface(engine_->preview);
+    if (failure) report_error(*failure);
+    if (close_when_done_) {
+        close_when_done_ = false;
+        close();
+    }
+}
+
+// A close asked for while a command runs (the window system's events are let through while
+// the progress window opens) waits until the command has ended.
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (running_) {
+        close_when_done_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    if (!placed_) {
+        placed_ = true;
+        move(vistrel::centred_on(screen()->virtualGeometry(), frameGeometry().size()));
+    }
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+class QString;
+class TForm1;
+
+namespace vistrel {
+
+// Drives the shown window without a person, for the documentation's picture: imports
+// `picture` through the same engine call as Button4Click after its dialog (skipped when
+// empty), runs Button2Click, and saves the window's client area as a PNG to `out`. Errors go
+// to standard error instead of the error box. Returns the exit status.
+int take_screenshot(TForm1& form, const QString& picture, const QString& out);
+
+}  // namespace vistrel

@@ -1,0 +1,122 @@
+#include "app/window/picture_dialog.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+#include "app/window/main_window.h"
+#include "support/temp_dir.h"
+#include "window_fixtures.h"
+
+using vistrel::testing::temp_dir;
+
+class picture_dialog : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void it_opens_one_bitmap_file_without_a_read_only_box();
+    void the_main_window_holds_it_unshown();
+    void a_typed_name_of_a_missing_file_comes_back_as_chosen();
+    void cancelling_chooses_nothing();
+    void the_preview_shows_the_selected_picture_data();
+    void the_preview_shows_the_selected_picture();
+    void the_preview_follows_the_selection();
+};
+
+void picture_dialog::it_opens_one_bitmap_file_without_a_read_only_box() {
+    const std::unique_ptr<QFileDialog> dialog(vistrel::make_open_picture_dialog(nullptr));
+    QCOMPARE(dialog->objectName(), QString("OpenPictureDialog1"));
+    QCOMPARE(dialog->nameFilters(), QStringList{"Bitmaps (*.bmp)"});
+    QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+    QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptOpen);
+    QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+    QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+    QVERIFY(dialog->isSizeGripEnabled());
+    QVERIFY(dialog->maximumSize() != dialog->minimumSize());
+    QVERIFY(dialog->findChild<QLabel*>("picture_preview") != nullptr);
+}
+
+void picture_dialog::the_main_window_holds_it_unshown() {
+    TForm1 form(',');
+    QVERIFY(form.OpenPictureDialog1 != nullptr);
+    QCOMPARE(form.OpenPictureDialog1->objectName(), QString("OpenPictureDialog1"));
+    QVERIFY(!form.OpenPictureDialog1->isVisible());
+}
+
+void picture_dialog::a_typed_name_of_a_missing_file_comes_back_as_chosen() {
+    temp_dir folder;
+    const std::unique_ptr<QFileDialog> dialog(vistrel::make_open_picture_dialog(nullptr));
+    dialog->setDirectory(QString::fromStdString(folder.path().string()));
+    QTimer::singleShot(0, [] {
+        auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (open == nullptr) return;
+        auto* name = open->findChild<QLineEdit*>("fileNameEdit");
+        QTest::keyClicks(name, "missing.bmp");
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const std::optional<QString> chosen = vistrel::choose_picture(*dialog);
+    QVERIFY(chosen.has_value());
+    QCOMPARE(QFileInfo(*chosen).fileName(), QString("missing.bmp"));
+    QCOMPARE(QFileInfo(*chosen).absoluteDir(),
+             QDir(QString::fromStdString(folder.path().string())));
+}
+
+void picture_dialog::cancelling_chooses_nothing() {
+    const std::unique_ptr<QFileDialog> dialog(vistrel::make_open_picture_dialog(nullptr));
+    QTimer::singleShot(0, [] {
+        if (auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            open->reject();
+    });
+    QVERIFY(!vistrel::choose_picture(*dialog).has_value());
+}
+
+void picture_dialog::the_preview_shows_the_selected_picture_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");  // empty: a bitmap of the face
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a bitmap") << "face.bmp" << QByteArray() << true;
+    QTest::newRow("a bitmap under another name") << "face.dat" << QByteArray() << true;
+    QTest::newRow("not a picture") << "notes.bmp" << QByteArray("just text") << false;
+    QTest::newRow("a folder") << "." << QByteArray() << false;
+    QTest::newRow("missing") << "missing.bmp" << QByteArray("-") << false;
+}
+
+void picture_dialog::the_preview_shows_the_selected_picture() {
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, shown);
+    temp_dir folder;
+    if (file != "." && content != "-") {
+        if (content.isEmpty())
+            vistrel::testing::write_face_bitmap(file.toStdString());
+        else
+            vistrel::testing::write_file(file.toStdString(), content.toStdString());
+    }
+    QLabel preview;
+    preview.setFixedSize(180, 180);
+    preview.setPixmap(QPixmap(4, 4));  // what an earlier selection left
+    vistrel::show_picture_preview(preview, file);
+    const QPixmap pixmap = preview.pixmap();
+    QCOMPARE(!pixmap.isNull(), shown);
+    if (shown) {
+        // Scaled to fit, keeping the picture's proportions (16 x 12).
+        QCOMPARE(pixmap.width(), 180);
+        QCOMPARE(pixmap.height(), 135);
+    }
+}
+
+void picture_dialog::the_preview_follows_the_selection() {
+    temp_dir folder;
+    vistrel::testing::write_face_bitmap("face.bmp");
+    const std::unique_ptr<QFileDialog> dialog(vistrel::make_open_picture_dialog(nullptr));
+    auto* preview = dialog->findChild<QLabel*>("picture_preview");
+    emit dialog->currentChanged(QString::fromStdString((folder.path() / "face.bmp").string()));
+    QVERIFY(!preview->pixmap().isNull());
+    emit dialog->currentChanged(QString());
+    QVERIFY(preview->pixmap().isNull());
+}
+
+QTEST_MAIN(picture_dialog)
+#include "picture_dialog_test.moc"
