@@ -11,12 +11,24 @@ std::string with_full_stop(std::string_view message) {
     return text;
 }
 
+namespace {
+
+// Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of "'" + std::string.
+std::string quoted(std::string_view text, std::string_view after) {
+    std::string message = "'";
+    message.append(text);
+    message.append(after);
+    return message;
+}
+
+}  // namespace
+
 error invalid_integer(std::string_view text) {
-    return error("'" + std::string(text) + "' is not a valid integer value");
+    return error(quoted(text, "' is not a valid integer value"));
 }
 
 error invalid_real(std::string_view text) {
-    return error("'" + std::string(text) + "' is not a valid floating point value");
+    return error(quoted(text, "' is not a valid floating point value"));
 }
 
 error io_error(int code) {

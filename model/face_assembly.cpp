@@ -96,7 +96,10 @@ void raschet_massiva(face_model& m, const view_settings& settings) {
     // 1. Read the point file afresh.
     read_whole_file(point_file_name, m.file_bytes);
     m.point_count = read_point_records(m.file_bytes.data(), m.file_bytes.size(), m.straight_model);
+    assemble_face(m, settings);
+}
 
+void assemble_face(face_model& m, const view_settings& settings) {
     // 2. A file of one record is taken as it is.
     if (m.point_count == 1) return;
 

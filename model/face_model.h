@@ -35,4 +35,7 @@ inline constexpr const char* point_file_name = "original.txt";
 // the straight and the diagonal model from the ticked face kinds.
 void raschet_massiva(face_model& model, const view_settings& settings);
 
+// Face assembly after the reading: the records read are straight_model[1..point_count].
+void assemble_face(face_model& model, const view_settings& settings);
+
 }  // namespace vistrel

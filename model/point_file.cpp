@@ -1,5 +1,6 @@
 #include "model/point_file.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -13,46 +14,42 @@ namespace {
 constexpr char end_of_file_char = 26;
 constexpr std::size_t max_token = 32;
 
-// Reads one integer token at `pos`. Returns false when the token is not a signed 32-bit
-// integer; at the end of the file the value is 0 and no token is read.
-inline bool read_token(const char* bytes, std::size_t end, std::size_t& pos, int32_t& value) {
-    while (pos < end && static_cast<unsigned char>(bytes[pos]) <= 32) ++pos;
-    if (pos >= end) {
+// Reads one integer token at `p`, leaving `p` after it. Returns false when the token is not a
+// signed 32-bit integer; at the end of the file the value is 0 and no token is read.
+inline bool read_token(const char*& p, const char* end, int32_t& value) {
+    while (p < end && static_cast<unsigned char>(*p) <= 32) ++p;
+    if (p == end) {
         value = 0;
         return true;
     }
-    const std::size_t start = pos;
-    const std::size_t limit = end - start < max_token ? end : start + max_token;
-    while (pos < limit && static_cast<unsigned char>(bytes[pos]) > 32) ++pos;
+    const char* const start = p;
 
-    // Plain decimal is by far the common case; anything else goes through the full rule.
-    const char* t = bytes + start;
-    const std::size_t length = pos - start;
-    std::size_t i = 0;
-    bool negative = false;
-    if (t[0] == '-' || t[0] == '+') {
-        negative = t[0] == '-';
-        i = 1;
+    // Plain decimal of at most ten digits, ended by a blank or the end of the file, is by far
+    // the common case: it is read in the one pass that finds its end.
+    const char* q = start;
+    const bool negative = *q == '-';
+    if (negative || *q == '+') ++q;
+    const char* const digits = q;
+    uint64_t v = 0;
+    while (q < end && q - digits < 10) {
+        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(*q)) - '0';
+        if (d > 9) break;
+        v = v * 10 + d;
+        ++q;
     }
-    if (i < length) {
-        int64_t v = 0;
-        std::size_t k = i;
-        for (; k < length; ++k) {
-            const unsigned d = static_cast<unsigned char>(t[k]) - '0';
-            if (d > 9) break;
-            v = v * 10 + d;
-            if (v > 2147483648LL) break;
-        }
-        if (k == length) {
-            if (negative) v = -v;
-            if (v >= -2147483648LL && v <= 2147483647LL) {
-                value = static_cast<int32_t>(v);
-                return true;
-            }
-            return false;
-        }
+    if (q > digits && (q == end || static_cast<unsigned char>(*q) <= 32)) {
+        p = q;
+        if (v > (negative ? 2147483648u : 2147483647u)) return false;
+        const uint32_t magnitude = static_cast<uint32_t>(v);
+        value = static_cast<int32_t>(negative ? 0u - magnitude : magnitude);
+        return true;
     }
-    const auto parsed = parse_integer(std::string_view(t, length));
+
+    // Anything else: the run of characters above 32, at most 32 of them, by the full rule.
+    const std::ptrdiff_t room = end - start;
+    const char* const limit = room < static_cast<std::ptrdiff_t>(max_token) ? end : start + max_token;
+    while (p < limit && static_cast<unsigned char>(*p) > 32) ++p;
+    const auto parsed = parse_integer(std::string_view(start, static_cast<std::size_t>(p - start)));
     if (!parsed) return false;
     value = *parsed;
     return true;
@@ -63,30 +60,36 @@ inline bool read_token(const char* bytes, std::size_t end, std::size_t& pos, int
 int32_t read_point_records(const char* bytes, std::size_t size, point_array& points) {
     // Nothing after the first end-of-file character is read.
     const void* eof_mark = size == 0 ? nullptr : std::memchr(bytes, end_of_file_char, size);
-    const std::size_t end = eof_mark ? static_cast<const char*>(eof_mark) - bytes : size;
+    const char* const end = eof_mark ? static_cast<const char*>(eof_mark) : bytes + size;
 
-    std::size_t pos = 0;
+    const char* p = bytes;
+    type_point* const records = points.data();
     int32_t count = 0;
     do {
         if (count == point_capacity) {
             throw error("The point file \"original.txt\" holds more than " +
                         std::to_string(point_capacity) + " points, the most a face can have");
         }
-        type_point& p = points[++count];
-        p.kind = pos < end ? bytes[pos++] : end_of_file_char;
+        type_point& record = records[++count];
+        record.kind = p < end ? *p++ : end_of_file_char;
         // A number that fails reads as 0, and the numbers after it are not read.
-        int32_t v[3] = {0, 0, 0};
-        bool ok = true;
-        for (int f = 0; f < 3 && ok; ++f) ok = read_token(bytes, end, pos, v[f]);
-        p.x = v[0];
-        p.y = v[1];
-        p.z = v[2];
+        int32_t x = 0, y = 0, z = 0;
+        const bool ok = read_token(p, end, x) && read_token(p, end, y) && read_token(p, end, z);
+        record.x = x;
+        record.y = y;
+        record.z = z;
 
-        // The rest of the line, up to and including its LF.
-        const void* lf = pos < end ? std::memchr(bytes + pos, '\n', end - pos) : nullptr;
-        pos = lf ? static_cast<const char*>(lf) - bytes + 1 : end;
+        // The rest of the line, up to and including its LF; as written, that is CR LF.
+        if (p < end && *p == '\n') {
+            ++p;
+        } else if (end - p >= 2 && p[0] == '\r' && p[1] == '\n') {
+            p += 2;
+        } else if (p < end) {
+            const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+            p = lf ? static_cast<const char*>(lf) + 1 : end;
+        }
         if (!ok) throw invalid_numeric_input();
-    } while (pos < end);
+    } while (p < end);
     return count;
 }
 

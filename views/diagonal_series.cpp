@@ -27,7 +27,7 @@ void diagonal_series(engine& e) {
             for (int32_t j = -e.half_width; j <= e.half_width; ++j) {
                 const int32_t face_width = e.model.face_width;
                 const int64_t n = pass == 1 ? 2 * int64_t{d} - 1 : 2 * int64_t{d};
-                e.side_letter = j < 0 ? "L" : j == 0 ? "F" : "R";
+                e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
                 e.sprite_name = "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
                 put_name_sprite(e.raster, e.sprite, e.sprite_name);
                 extended row_depth = s * (d - 1) * face_width;

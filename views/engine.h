@@ -30,8 +30,8 @@ struct engine {
 
     face_model model;
     pixel_store pixels;
-    screen_raster raster;
-    type_sprite sprite;
+    screen_raster raster{};
+    type_sprite sprite{};
     preview_surface preview;
 
     std::string sprite_name;

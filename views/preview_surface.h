@@ -46,6 +46,13 @@ public:
     // The 3 x 3 dot of screen pixel (sx, sy), clipped at the surface's edges.
     void dot(int32_t sx, int32_t sy, uint32_t c) {
         const int cx = 3 * sx, cy = 3 * sy;
+        const int width = static_cast<int>(width_), height = static_cast<int>(height_);
+        if (cx >= 1 && cx + 1 < width && cy >= 1 && cy + 1 < height) {
+            // Wholly inside, as nearly every dot is: three rows of three, no clipping.
+            uint32_t* row = &pixels_[static_cast<std::size_t>(cy - 1) * preview_width + cx - 1];
+            for (int dy = -1; dy <= 1; ++dy, row += preview_width) row[0] = row[1] = row[2] = c;
+            return;
+        }
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy) set_pixel(cx + dx, cy + dy, c);
     }

@@ -13,6 +13,22 @@ void list_view(engine& e, output_text_file& listing_file) {
     if (listed > 255 && e.count_over_255) e.count_over_255(e.sprite_name, listed);
 }
 
+void screen_positions(const type_point* points, const double* divisors, int32_t count,
+                      const screen_placement& placement, int32_t* xs, int32_t* ys) {
+    const double origin_x = placement.origin_x, origin_y = placement.origin_y;
+    const double offset_x = placement.offset_x, offset_y = placement.offset_y;
+    for (int32_t k = 0; k < count; ++k) {
+        // A skipped point is worked out with a harmless divisor and given x = -1.
+        const double divisor = divisors[k];
+        const extended div = divisor == 0 ? 1.0 : divisor;
+        const extended x = points[k].x, y = points[k].y;
+        const extended sx = (x + origin_x) / div + 128 + offset_x + 0.5L;
+        const extended sy = (y + origin_y) / div + 96 + offset_y + 0.5L;
+        xs[k] = divisor == 0 ? -1 : wrap32(static_cast<int64_t>(sx));
+        ys[k] = wrap32(static_cast<int64_t>(sy));
+    }
+}
+
 namespace {
 
 void read_series_settings(engine& e, bool turned) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "base/fp.h"
 #include "model/type_point.h"
@@ -20,27 +22,113 @@ void list_view(engine& e, output_text_file& listing_file);
 // is Edit1 / 1.5, truncated.
 void start_series(engine& e, bool turned);
 
+// The view's origin and offsets, as stored.
+struct screen_placement {
+    double origin_x, origin_y, offset_x, offset_y;
+};
+
+inline constexpr int32_t projection_block = 256;
+
+// The screen positions of `count` points with their clamped divisors (0: the point is skipped,
+// and its x is given as -1), the sums in extended precision in their written order. For
+// origins and offsets below 2^50 no sum reaches 2^58 (|p| < 2^31, divisor >= 0.01), so the
+// truncations need no range check. Out of line: a loop of nothing but this arithmetic keeps
+// the processor's floating-point units busy with several points at once.
+void screen_positions(const type_point* points, const double* divisors, int32_t count,
+                      const screen_placement& placement, int32_t* xs, int32_t* ys);
+
 // Projects the model's ink points in perspective onto the screen, drawing each plotted point
 // as a dot of `colour` and into the raster. `depth_of(p)` gives the depth to which offset_z is
-// added before the product with the depth coefficient.
+// added before the product with the depth coefficient; it depends on p.z alone.
 template <class depth_term>
 void project_points(engine& e, const point_array& model, uint32_t colour, depth_term depth_of) {
     const int32_t n = e.model.point_count;
-    const extended origin_x = e.origin_x, origin_y = e.origin_y;
-    const extended offset_x = e.offset_x, offset_y = e.offset_y, offset_z = e.offset_z;
-    const extended coefficient = e.depth_coefficient;
-    for (int32_t i = 1; i <= n; ++i) {
-        const type_point& p = model[i];
-        double divisor = store_double((depth_of(p) + offset_z) * coefficient);
-        if (divisor <= 0) continue;
+    // Doubles, as stored: each is widened exactly where it meets an extended value.
+    const double origin_x = e.origin_x, origin_y = e.origin_y;
+    const double offset_x = e.offset_x, offset_y = e.offset_y;
+    const extended offset_z = e.offset_z, coefficient = e.depth_coefficient;
+    const auto depth_product = [&](const type_point& p) {
+        return (depth_of(p) + offset_z) * coefficient;
+    };
+    // The stored divisor, clamped; 0 when the point is skipped.
+    const auto clamped = [](double divisor) {
+        if (divisor <= 0) return 0.0;
         if (divisor > 5000) divisor = 5000;
         if (divisor < 0.01L) divisor = 0.01;
-        const extended div = divisor;
-        const int32_t x = trunc32((p.x + origin_x) / div + 128 + offset_x + 0.5L);
-        const int32_t y = trunc32((p.y + origin_y) / div + 96 + offset_y + 0.5L);
-        if (x < 0 || x > 255 || y < 0 || y > 191 || p.kind != 'p') continue;
-        e.preview.dot(x, y, colour);
-        build_sprite(e.raster, x, y);
+        return divisor;
+    };
+    const auto sum_x = [&](const type_point& p, extended div) {
+        return (static_cast<extended>(p.x) + origin_x) / div + 128 + offset_x + 0.5L;
+    };
+    const auto sum_y = [&](const type_point& p, extended div) {
+        return (static_cast<extended>(p.y) + origin_y) / div + 96 + offset_y + 0.5L;
+    };
+
+    // Origins and offsets beyond 2^50 can make a sum too large to truncate, an error that
+    // must come at its own point: then every point is worked out in turn, as written.
+    const double ordinary = 0x1p50;
+    if (!(std::fabs(origin_x) < ordinary && std::fabs(origin_y) < ordinary &&
+          std::fabs(offset_x) < ordinary && std::fabs(offset_y) < ordinary)) {
+        for (int32_t i = 1; i <= n; ++i) {
+            const type_point& p = model[i];
+            const double divisor = clamped(store_double(depth_product(p)));
+            if (divisor == 0) continue;
+            const int32_t x = trunc32(sum_x(p, divisor));
+            const int32_t y = trunc32(sum_y(p, divisor));
+            if (x < 0 || x > 255 || y < 0 || y > 191 || p.kind != 'p') continue;
+            e.preview.dot(x, y, colour);
+            build_sprite(e.raster, x, y);
+        }
+        return;
+    }
+
+    // Otherwise the points are taken a block at a time: the divisors of the block, then its
+    // screen positions in one loop that the processor can overlap (screen_positions), then
+    // the tests and the plotting in the points' order. The divisor depends on the depth
+    // alone and is worked out once for each depth.
+    struct divisor_entry {
+        int32_t z;
+        bool known;
+        double divisor;
+    };
+    constexpr uint32_t depth_slots = 4096;
+    std::vector<divisor_entry> divisors(depth_slots);
+    double block_divisors[projection_block];
+    int32_t xs[projection_block], ys[projection_block];
+    uint64_t dotted[256 * 192 / 64] = {};  // a second dot on a pixel changes nothing
+    for (int32_t first = 1; first <= n; first += projection_block) {
+        const type_point* points = &model[first];
+        const int32_t count = n - first + 1 < projection_block ? n - first + 1 : projection_block;
+        // A divisor that no double holds ends the block at its point, once the points before
+        // it are drawn, as they are when each point is drawn before the next is worked out.
+        int32_t computed = count;
+        for (int32_t k = 0; k < count; ++k) {
+            const type_point& p = points[k];
+            divisor_entry& slot = divisors[static_cast<uint32_t>(p.z) % depth_slots];
+            if (!slot.known || slot.z != p.z) {
+                const double stored = static_cast<double>(depth_product(p));
+                if (!std::isfinite(stored)) {
+                    computed = k;
+                    break;
+                }
+                slot = {p.z, true, clamped(stored)};
+            }
+            block_divisors[k] = slot.divisor;
+        }
+        const screen_placement placement{origin_x, origin_y, offset_x, offset_y};
+        screen_positions(points, block_divisors, computed, placement, xs, ys);
+        for (int32_t j = 0; j < computed; ++j) {
+            const int32_t x = xs[j], y = ys[j];
+            if (x < 0 || x > 255 || y < 0 || y > 191 || points[j].kind != 'p') continue;
+            const int32_t pixel = y * 256 + x;
+            const uint64_t bit = uint64_t{1} << (pixel & 63);
+            if ((dotted[pixel >> 6] & bit) == 0) {
+                dotted[pixel >> 6] |= bit;
+                e.preview.dot(x, y, colour);
+            }
+            build_sprite(e.raster, x, y);
+        }
+        if (computed < count) store_double(depth_product(points[computed]));  // raises its error
     }
 }
 

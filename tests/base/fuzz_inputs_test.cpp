@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fuzz/checks.h"
+#include "support/temp_dir.h"
+
+namespace vistrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The seeds of a fuzz target and the inputs of its past findings.
+std::vector<fs::path> inputs_of(const std::string& target) {
+    const fs::path root(VISTREL_SOURCE_DIR);
+    std::vector<fs::path> files;
+    for (const fs::path& dir :
+         {root / "fuzz" / "corpus" / target, root / "tests" / "regression" / target}) {
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct reader_case {
+    const char* target;
+    std::function<std::string(const uint8_t*, std::size_t)> problem;
+};
+
+void PrintTo(const reader_case& c, std::ostream* out) { *out << c.target; }
+
+class fuzz_inputs_test : public ::testing::TestWithParam<reader_case> {};
+
+TEST_P(fuzz_inputs_test, every_seed_and_past_finding_is_read_as_the_rules_say) {
+    const std::vector<fs::path> files = inputs_of(GetParam().target);
+    EXPECT_GE(files.size(), 5u) << "seeds of " << GetParam().target << " not found";
+    for (const fs::path& file : files) {
+        // A copy of its own, so that the sanitizer sees any read past the input.
+        const std::string bytes = testing::read_file(file);
+        const std::unique_ptr<uint8_t[]> data(new uint8_t[bytes.size() + 1]);
+        std::copy(bytes.begin(), bytes.end(), data.get());
+        const std::string problem =
+            fuzz::guarded([&] { return GetParam().problem(data.get(), bytes.size()); });
+        EXPECT_EQ(problem, "") << file.filename().string();
+    }
+}
+
+point_array& shared_points() {
+    static point_array points;  // large: made once for the whole test run
+    return points;
+}
+
+INSTANTIATE_TEST_SUITE_P(readers, fuzz_inputs_test,
+                         ::testing::Values(reader_case{"point_file",
+                                                       [](const uint8_t* d, std::size_t n) {
+                                                           return fuzz::point_file_problem(
+                                                               d, n, shared_points());
+                                                       }},
+                                           reader_case{"integer_text", fuzz::integer_text_problem},
+                                           reader_case{"real_text", fuzz::real_text_problem},
+                                           reader_case{"bitmap", fuzz::bitmap_problem}),
+                         [](const ::testing::TestParamInfo<reader_case>& info) {
+                             return std::string(info.param.target);
+                         });
+
+}  // namespace
+}  // namespace vistrel
