@@ -115,30 +115,19 @@ struct worst_case {
 double project_series(engine& e, bool turned) {
     const auto start = std::chrono::steady_clock::now();
     const int32_t face_width = e.model.face_width;
-    const extended s = std::sqrt(2.0L);
     for (int pass = 1; pass <= (turned ? 2 : 1); ++pass) {
         for (int32_t d = 1; d <= (turned ? 3 : 5); ++d) {
             for (int32_t j = -1; j <= 1; ++j) {
                 put_name_sprite(e.raster, e.sprite, "VIEW");
                 if (!turned) {
-                    e.origin_x = store_double(wrap32(int64_t{j} * face_width) - face_width / 2.0L);
-                    const int32_t front_depth = wrap32(int64_t{d - 1} * face_width);
-                    project_points(
-                        e, e.model.straight_model, depth_colour(d),
-                        [front_depth](const type_point& p) {
-                            return static_cast<extended>(wrap32(int64_t{front_depth} + p.z));
-                        });
+                    e.origin_x = straight_view_origin(j, face_width);
+                    project_points(e, e.model.straight_model, depth_colour(d),
+                                   straight_view_depth(d, face_width));
                     continue;
                 }
-                extended row_depth = s * (d - 1) * face_width;
-                if (pass == 1) {
-                    e.origin_x = store_double(s * j * face_width);
-                } else {
-                    e.origin_x = store_double(s * j * face_width + (s / 2) * face_width);
-                    row_depth = row_depth + (s / 2) * face_width;
-                }
-                project_points(e, e.model.diagonal_model, depth_colour(d),
-                               [row_depth](const type_point& p) { return row_depth + p.z; });
+                const turned_placement placement = turned_view_placement(pass, d, j, face_width);
+                e.origin_x = placement.origin_x;
+                project_points(e, e.model.diagonal_model, depth_colour(d), placement.depth);
             }
         }
     }

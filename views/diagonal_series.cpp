@@ -19,8 +19,6 @@ void diagonal_series(engine& e) {
 
     output_text_file listing_file;
     listing_file.open(diagonal_listing_name);
-    // s is the width of a turned block of side 1, corner to corner.
-    const extended s = std::sqrt(2.0L);
     // Odd rows stand corner to corner; even rows fill the gaps half a block further back.
     for (int pass = 1; pass <= 2; ++pass) {
         for (int32_t d = 1; d <= e.depth_levels; ++d) {
@@ -30,18 +28,11 @@ void diagonal_series(engine& e) {
                 e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
                 e.sprite_name = "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
                 put_name_sprite(e.raster, e.sprite, e.sprite_name);
-                extended row_depth = s * (d - 1) * face_width;
-                if (pass == 1) {
-                    e.origin_x = store_double(s * j * face_width);
-                } else {
-                    e.origin_x = store_double(s * j * face_width + (s / 2) * face_width);
-                    row_depth = row_depth + (s / 2) * face_width;
-                }
+                const turned_placement placement = turned_view_placement(pass, d, j, face_width);
+                e.origin_x = placement.origin_x;
                 raschet_massiva(e.model, e.settings);
 
-                project_points(e, e.model.diagonal_model, depth_colour(d), [row_depth](const type_point& p) {
-                    return row_depth + p.z;
-                });
+                project_points(e, e.model.diagonal_model, depth_colour(d), placement.depth);
                 e.progress_window.set_position(e.progress_window.position() + 1);
                 list_view(e, listing_file);
             }

@@ -1,5 +1,7 @@
 #include "views/series.h"
 
+#include <cmath>
+
 #include "base/number_text.h"
 #include "base/view_settings.h"
 #include "screen/listing.h"
@@ -27,6 +29,22 @@ void screen_positions(const type_point* points, const double* divisors, int32_t 
         xs[k] = divisor == 0 ? -1 : wrap32(static_cast<int64_t>(sx));
         ys[k] = wrap32(static_cast<int64_t>(sy));
     }
+}
+
+double straight_view_origin(int32_t j, int32_t face_width) {
+    return store_double(wrap32(int64_t{j} * face_width) - face_width / 2.0L);
+}
+
+straight_depth straight_view_depth(int32_t d, int32_t face_width) {
+    return {wrap32(int64_t{d - 1} * face_width)};
+}
+
+turned_placement turned_view_placement(int pass, int32_t d, int32_t j, int32_t face_width) {
+    // s is the width of a turned block of side 1, corner to corner.
+    const extended s = std::sqrt(2.0L);
+    const extended row_depth = s * (d - 1) * face_width;
+    if (pass == 1) return {store_double(s * j * face_width), {row_depth}};
+    return {store_double(s * j * face_width + (s / 2) * face_width), {row_depth + (s / 2) * face_width}};
 }
 
 namespace {

@@ -37,6 +37,29 @@ inline constexpr int32_t projection_block = 256;
 void screen_positions(const type_point* points, const double* divisors, int32_t count,
                       const screen_placement& placement, int32_t* xs, int32_t* ys);
 
+// Where a view of the straight series stands: the block of column j is centred on
+// x = j x face width, and the front plane of depth level d lies (d - 1) face widths deep.
+double straight_view_origin(int32_t j, int32_t face_width);
+struct straight_depth {
+    int32_t front_depth;  // (d - 1) x face width, in 32-bit arithmetic
+    extended operator()(const type_point& p) const {
+        return static_cast<extended>(wrap32(int64_t{front_depth} + p.z));
+    }
+};
+straight_depth straight_view_depth(int32_t d, int32_t face_width);
+
+// Where a view of the diagonal series stands: odd rows (pass 1) corner to corner, even rows
+// (pass 2) in their gaps, half a turned block further right and back.
+struct turned_depth {
+    extended row_depth;
+    extended operator()(const type_point& p) const { return row_depth + p.z; }
+};
+struct turned_placement {
+    double origin_x;
+    turned_depth depth;
+};
+turned_placement turned_view_placement(int pass, int32_t d, int32_t j, int32_t face_width);
+
 // Projects the model's ink points in perspective onto the screen, drawing each plotted point
 // as a dot of `colour` and into the raster. `depth_of(p)` gives the depth to which offset_z is
 // added before the product with the depth coefficient; it depends on p.z alone.

@@ -24,17 +24,15 @@ void straight_series(engine& e) {
             e.sprite_name = "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
             put_name_sprite(e.raster, e.sprite, e.sprite_name);
             const int32_t face_width = e.model.face_width;
-            e.origin_x = store_double(wrap32(int64_t{j} * face_width) - face_width / 2.0L);
+            e.origin_x = straight_view_origin(j, face_width);
             // Blocks left of the viewer show their side faces at their right edge, facing
             // the centre; the centre column keeps the placement of the view before.
             if (j < 0) e.model.side_at_min_x = 0;
             if (j > 0) e.model.side_at_min_x = 1;
             raschet_massiva(e.model, e.settings);
 
-            const int32_t front_depth = wrap32(int64_t{d - 1} * e.model.face_width);
-            project_points(e, e.model.straight_model, depth_colour(d), [front_depth](const type_point& p) {
-                return static_cast<extended>(wrap32(int64_t{front_depth} + p.z));
-            });
+            project_points(e, e.model.straight_model, depth_colour(d),
+                           straight_view_depth(d, e.model.face_width));
             list_view(e, listing_file);
             e.progress_window.set_position(e.progress_window.position() + 1);
         }
