@@ -108,7 +108,16 @@ constexpr slider_option slider_options[] = {
     {"--threshold-b", slider::ScrollBar3},
 };
 
-enum class step_kind { set_text, set_flag, set_faces, set_slider, run_import, run_source, run_series90, run_series45 };
+enum class step_kind {
+    set_text,
+    set_flag,
+    set_faces,
+    set_slider,
+    run_import,
+    run_source,
+    run_series90,
+    run_series45
+};
 
 // One argument's effect, in the order given.
 struct step {
@@ -134,7 +143,8 @@ int parse_threshold(const std::string& option, const std::string& value) {
     bool digits = !value.empty() && value.size() <= 3;
     for (char c : value) digits = digits && c >= '0' && c <= '9';
     if (!digits || std::stoi(value) > 255)
-        throw usage_error{"option '" + option + "' takes a whole number from 0 to 255, not '" + value + "'"};
+        throw usage_error{"option '" + option + "' takes a whole number from 0 to 255, not '" +
+                          value + "'"};
     return std::stoi(value);
 }
 
@@ -144,7 +154,8 @@ void parse_faces(const std::string& value, bool faces[4]) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = value.find(',', start);
-        const std::string kind = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::string kind =
+            value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         bool known = false;
         for (int i = 0; i < 4; ++i) {
             if (kind == names[i]) faces[i] = known = true;
@@ -216,7 +227,8 @@ parsed_arguments parse(int argc, char** argv) {
         } else if (arg == "--decimal-separator") {
             const std::string v = value();
             if (v.size() != 1)
-                throw usage_error{"option '--decimal-separator' takes one character, not '" + v + "'"};
+                throw usage_error{"option '--decimal-separator' takes one character, not '" + v +
+                                  "'"};
             out.decimal_separator = v[0];
             continue;
         } else if (arg == "--preview") {
@@ -275,10 +287,18 @@ void apply(const step& s, settings_record& settings, engine& e) {
         case step_kind::set_slider:
             settings.set_position(static_cast<slider>(s.control), s.value);
             break;
-        case step_kind::run_import: import_face(e, s.text); break;
-        case step_kind::run_source: source_surface(e); break;
-        case step_kind::run_series90: straight_series(e); break;
-        case step_kind::run_series45: diagonal_series(e); break;
+        case step_kind::run_import:
+            import_face(e, s.text);
+            break;
+        case step_kind::run_source:
+            source_surface(e);
+            break;
+        case step_kind::run_series90:
+            straight_series(e);
+            break;
+        case step_kind::run_series45:
+            diagonal_series(e);
+            break;
     }
 }
 
@@ -293,7 +313,8 @@ int run_command_line(int argc, char** argv) {
     try {
         args = parse(argc, argv);
     } catch (const usage_error& u) {
-        std::fprintf(stderr, "vistrel: %s\nTry 'vistrel --help' for more information.\n", u.message.c_str());
+        std::fprintf(stderr, "vistrel: %s\nTry 'vistrel --help' for more information.\n",
+                     u.message.c_str());
         return 2;
     }
     if (args.help) {
@@ -314,7 +335,8 @@ int run_command_line(int argc, char** argv) {
         auto e = make_engine(settings, progress_bar, separator);
         progress_bar.set_label_source(&e->sprite_name);
         e->count_over_255 = [&progress_bar](const std::string& label, int32_t count) {
-            progress_bar.print_line("vistrel: warning: view " + label + " lists " + std::to_string(count) +
+            progress_bar.print_line("vistrel: warning: view " + label + " lists " +
+                                    std::to_string(count) +
                                     " sprites; its count does not fit one byte");
         };
 

@@ -33,7 +33,8 @@ void terminal_progress::draw() {
     if (!enabled_) return;
     constexpr int width = 30;
     const long long span = static_cast<long long>(maximum_) - minimum_;
-    const long long done = std::clamp<long long>(static_cast<long long>(position_) - minimum_, 0, std::max(span, 0LL));
+    const long long done =
+        std::clamp<long long>(static_cast<long long>(position_) - minimum_, 0, std::max(span, 0LL));
     const int filled = span > 0 ? static_cast<int>(done * width / span) : 0;
     char bar[width + 1];
     for (int i = 0; i < width; ++i) bar[i] = i < filled ? '#' : '.';

@@ -10,7 +10,7 @@ namespace vistrel {
 // The progress window of the command line: a one-line bar on standard error, drawn only
 // when standard error is a terminal, erased when the series closes it.
 class terminal_progress : public progress {
-public:
+  public:
     // `label` is the view being built, read when the bar is drawn.
     terminal_progress(const std::string* label, bool enabled) : label_(label), enabled_(enabled) {}
     void set_label_source(const std::string* label) { label_ = label; }
@@ -24,7 +24,7 @@ public:
     // Writes a line to standard error above the bar, which is drawn again below it.
     void print_line(const std::string& line);
 
-private:
+  private:
     void draw();
 
     const std::string* label_;

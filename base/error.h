@@ -9,12 +9,12 @@ namespace vistrel {
 // The one error type: it carries the message that the user sees. The engine throws it;
 // the front ends catch it in one place each.
 class error : public std::exception {
-public:
+  public:
     explicit error(std::string message) : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }
 
-private:
+  private:
     std::string message_;
 };
 

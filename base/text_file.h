@@ -13,7 +13,7 @@ namespace vistrel {
 // input/output error for the system's error number. The destructor closes the file quietly,
 // so a file is closed also when an error ends a command.
 class output_text_file {
-public:
+  public:
     output_text_file() = default;
     ~output_text_file();
     output_text_file(const output_text_file&) = delete;
@@ -27,7 +27,7 @@ public:
     void end_line();  // CR LF
     void close();     // flushes; a failed flush or close raises the error
 
-private:
+  private:
     void flush();
 
     int fd_ = -1;

@@ -4,16 +4,26 @@ namespace vistrel {
 
 std::string default_edit_text(edit e) {
     switch (e) {
-        case edit::Edit1: return "5";
-        case edit::Edit2: return "2";
-        case edit::Edit3: return "176";
-        case edit::Edit4: return "90";
-        case edit::Edit5: return "176";
-        case edit::Edit6: return "176";
-        case edit::Edit7: return "176";
-        case edit::Edit8: return "0,007";
-        case edit::Edit9: return "0";
-        case edit::Edit10: return "0";
+        case edit::Edit1:
+            return "5";
+        case edit::Edit2:
+            return "2";
+        case edit::Edit3:
+            return "176";
+        case edit::Edit4:
+            return "90";
+        case edit::Edit5:
+            return "176";
+        case edit::Edit6:
+            return "176";
+        case edit::Edit7:
+            return "176";
+        case edit::Edit8:
+            return "0,007";
+        case edit::Edit9:
+            return "0";
+        case edit::Edit10:
+            return "0";
     }
     return {};
 }
@@ -22,7 +32,8 @@ bool default_checked(check_box c) { return c == check_box::CheckBox7; }
 
 settings_record::settings_record() {
     for (int i = 0; i < edit_count; ++i) edits_[i] = default_edit_text(static_cast<edit>(i));
-    for (int i = 0; i < check_box_count; ++i) checks_[i] = default_checked(static_cast<check_box>(i));
+    for (int i = 0; i < check_box_count; ++i)
+        checks_[i] = default_checked(static_cast<check_box>(i));
     sliders_.fill(default_slider_position);
 }
 

@@ -9,8 +9,18 @@ namespace vistrel {
 // The settings controls of the main window, by their designer names.
 enum class edit { Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10 };
 enum class check_box {
-    CheckBox1, CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox6,
-    CheckBox7, CheckBox8, CheckBox9, CheckBox10, CheckBox11, CheckBox12
+    CheckBox1,
+    CheckBox2,
+    CheckBox3,
+    CheckBox4,
+    CheckBox5,
+    CheckBox6,
+    CheckBox7,
+    CheckBox8,
+    CheckBox9,
+    CheckBox10,
+    CheckBox11,
+    CheckBox12
 };
 enum class slider { ScrollBar1, ScrollBar2, ScrollBar3 };
 
@@ -21,7 +31,7 @@ inline constexpr int slider_count = 3;
 // How the engine reads and writes the window's controls, at the moment a command needs them.
 // The window implements it over its widgets, the command line over a plain record.
 class view_settings {
-public:
+  public:
     virtual ~view_settings() = default;
     virtual std::string edit_text(edit e) const = 0;
     virtual void set_edit_text(edit e, std::string_view text) = 0;
@@ -37,7 +47,7 @@ inline constexpr int default_slider_position = 255;
 
 // A plain record of every control's value, starting at the defaults.
 class settings_record : public view_settings {
-public:
+  public:
     settings_record();
     std::string edit_text(edit e) const override;
     void set_edit_text(edit e, std::string_view text) override;
@@ -46,7 +56,7 @@ public:
     int position(slider s) const override;
     void set_position(slider s, int value);
 
-private:
+  private:
     std::array<std::string, edit_count> edits_;
     std::array<bool, check_box_count> checks_{};
     std::array<int, slider_count> sliders_{};

@@ -41,7 +41,8 @@ void build_straight_model(face_model& m, const face_kinds& kinds, int32_t n) {
             block[j] = {'p', x, face[j].y, wrap32(int64_t{face[j].x} - m.min_x)};
         m.fill_count += n;
     }
-    for (const auto& [ticked, y] : {std::pair{kinds.top, m.min_y}, std::pair{kinds.bottom, m.max_y}}) {
+    for (const auto& [ticked, y] :
+         {std::pair{kinds.top, m.min_y}, std::pair{kinds.bottom, m.max_y}}) {
         if (!ticked) continue;
         type_point* block = out + m.fill_count;
         for (int32_t j = 1; j <= n; ++j) {
@@ -77,7 +78,8 @@ void build_diagonal_model(face_model& m, const face_kinds& kinds, int32_t n) {
         }
         m.fill_count += n;
     }
-    for (const auto& [ticked, y] : {std::pair{kinds.top, m.min_y}, std::pair{kinds.bottom, m.max_y}}) {
+    for (const auto& [ticked, y] :
+         {std::pair{kinds.top, m.min_y}, std::pair{kinds.bottom, m.max_y}}) {
         if (!ticked) continue;
         type_point* block = out + m.fill_count;
         for (int32_t j = 1; j <= n; ++j) {
@@ -134,8 +136,8 @@ void assemble_face(face_model& m, const view_settings& settings) {
 
     // 5. The depth that makes top and bottom faces as deep as the face is wide.
     m.fill_count = 0;
-    m.depth_scale = store_double(
-        divide(wrap32(int64_t{max_x} - min_x), wrap32(int64_t{max_y} - min_y)));
+    m.depth_scale =
+        store_double(divide(wrap32(int64_t{max_x} - min_x), wrap32(int64_t{max_y} - min_y)));
 
     const face_kinds kinds = ticked_kinds(settings);
     if (static_cast<int64_t>(n) * kinds.count() > point_capacity) {

@@ -47,8 +47,9 @@ inline bool read_token(const char*& p, const char* end, int32_t& value) {
 
     // Anything else: the run of characters above 32, at most 32 of them, by the full rule.
     const std::ptrdiff_t room = end - start;
-    const char* const limit = room < static_cast<std::ptrdiff_t>(max_token) ? end : start + max_token;
-    while (p < limit && static_cast<unsigned char>(*p) > 32) ++p;
+    const char* const limit =
+        room < static_cast<std::ptrdiff_t>(max_token) ? end : start + max_token;
+    while (p<limit&& static_cast<unsigned char>(*p)> 32) ++p;
     const auto parsed = parse_integer(std::string_view(start, static_cast<std::size_t>(p - start)));
     if (!parsed) return false;
     value = *parsed;

@@ -20,7 +20,7 @@ inline constexpr int32_t point_capacity = 6'000'000;
 // The zero pages come from the system on first touch, so memory grows only with the points
 // actually written.
 class point_array {
-public:
+  public:
     point_array()
         : points_(static_cast<type_point*>(std::calloc(point_capacity + 1, sizeof(type_point)))) {
         if (points_ == nullptr) throw std::bad_alloc();
@@ -34,7 +34,7 @@ public:
     type_point* data() { return points_; }  // data()[1] is the first point
     const type_point* data() const { return points_; }
 
-private:
+  private:
     type_point* points_;
 };
 

@@ -68,7 +68,8 @@ int32_t put_sprite(const screen_raster& raster, type_sprite& sprite, const std::
             sprite.attr[k] = 1;
             for (int p = 0; p < 8; ++p) {
                 unsigned byte = 0;
-                for (int b = 0; b < 8; ++b) byte |= static_cast<unsigned>(raster.screen_cells[c][r][p][b]) << b;
+                for (int b = 0; b < 8; ++b)
+                    byte |= static_cast<unsigned>(raster.screen_cells[c][r][p][b]) << b;
                 sprite.bytes[k][p] = static_cast<uint8_t>(byte);
             }
 
@@ -122,9 +123,12 @@ int32_t put_sprite(const screen_raster& raster, type_sprite& sprite, const std::
         if (!listed[k]) continue;
         char line[96];
         char* out = line;
-        if (sprite.edge_flag[k] == 1) out = put_text(out, "DEFB 128+");
-        else if (sprite.right_edge_flag[k] == 1) out = put_text(out, "DEFB 192+");
-        else out = put_text(out, "DEFB 64+");
+        if (sprite.edge_flag[k] == 1)
+            out = put_text(out, "DEFB 128+");
+        else if (sprite.right_edge_flag[k] == 1)
+            out = put_text(out, "DEFB 192+");
+        else
+            out = put_text(out, "DEFB 64+");
         out = put_number(out, sprite.row[k]);
         *out++ = ',';
         out = put_number(out, sprite.col[k]);

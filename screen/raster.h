@@ -32,7 +32,8 @@ inline void build_sprite(screen_raster& raster, int32_t x, int32_t y) {
     raster.cell_row = static_cast<uint8_t>(y >> 3);
     raster.pixel_row = static_cast<uint8_t>((y & 7) + 1);
     raster.pixel_bit = static_cast<uint8_t>(7 - (x & 7));
-    raster.screen_cells[raster.cell_col][raster.cell_row][raster.pixel_row - 1][raster.pixel_bit] = 1;
+    raster.screen_cells[raster.cell_col][raster.cell_row][raster.pixel_row - 1][raster.pixel_bit] =
+        1;
 }
 
 }  // namespace vistrel

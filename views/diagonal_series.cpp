@@ -26,7 +26,8 @@ void diagonal_series(engine& e) {
                 const int32_t face_width = e.model.face_width;
                 const int64_t n = pass == 1 ? 2 * int64_t{d} - 1 : 2 * int64_t{d};
                 e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
-                e.sprite_name = "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
+                e.sprite_name =
+                    "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
                 put_name_sprite(e.raster, e.sprite, e.sprite_name);
                 const turned_placement placement = turned_view_placement(pass, d, j, face_width);
                 e.origin_x = placement.origin_x;

@@ -20,7 +20,9 @@ class progress;
 // large; create it on the heap (make_engine).
 struct engine {
     engine(view_settings& settings, progress& progress_window, char decimal_separator)
-        : settings(settings), progress_window(progress_window), decimal_separator(decimal_separator) {}
+        : settings(settings),
+          progress_window(progress_window),
+          decimal_separator(decimal_separator) {}
     engine(const engine&) = delete;
     engine& operator=(const engine&) = delete;
 

@@ -29,7 +29,7 @@ uint32_t crc32(const uint8_t* data, std::size_t size, uint32_t crc = 0) {
 // A deflate stream with the fixed Huffman codes, compressing runs of equal bytes as
 // matches at distance 1: the preview is mostly plain white, and filtered rows are mostly 0.
 class deflate_writer {
-public:
+  public:
     explicit deflate_writer(std::vector<uint8_t>& out) : out_(out) {}
 
     void compress(const std::vector<uint8_t>& data) {
@@ -51,7 +51,7 @@ public:
         if (bit_count_ > 0) out_.push_back(static_cast<uint8_t>(bit_buffer_));
     }
 
-private:
+  private:
     void put_bits(uint32_t value, int count) {
         bit_buffer_ |= value << bit_count_;
         bit_count_ += count;
@@ -68,15 +68,20 @@ private:
         put_bits(reversed, length);
     }
     void symbol(int s) {
-        if (s < 144) put_code(0x30 + s, 8);
-        else if (s < 256) put_code(0x190 + (s - 144), 9);
-        else if (s < 280) put_code(s - 256, 7);
-        else put_code(0xC0 + (s - 280), 8);
+        if (s < 144)
+            put_code(0x30 + s, 8);
+        else if (s < 256)
+            put_code(0x190 + (s - 144), 9);
+        else if (s < 280)
+            put_code(s - 256, 7);
+        else
+            put_code(0xC0 + (s - 280), 8);
     }
     void literal(uint8_t b) { symbol(b); }
     void match(int length) {
-        static constexpr int base[] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
-                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static constexpr int base[] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                       67, 83, 99, 115, 131, 163, 195, 227, 258};
         static constexpr int extra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                         2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
         int code = 28;

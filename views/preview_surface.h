@@ -27,9 +27,11 @@ inline uint32_t depth_colour(int32_t d) {
 // The preview: the screen magnified three times, drawn off screen. It is created at the
 // first clear; before that it has no pixels and shows nothing.
 class preview_surface {
-public:
+  public:
     bool created() const { return !pixels_.empty(); }
-    uint32_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * preview_width + x]; }
+    uint32_t pixel(int x, int y) const {
+        return pixels_[static_cast<std::size_t>(y) * preview_width + x];
+    }
     const uint32_t* pixels() const { return pixels_.data(); }
 
     void set_fill_colour(uint32_t c) { fill_colour_ = c; }
@@ -61,7 +63,7 @@ public:
     // Called for the immediate repaint inside a clear; the window sets it.
     std::function<void()> repaint_now;
 
-private:
+  private:
     std::vector<uint32_t> pixels_;
     unsigned width_ = 0, height_ = 0;
     uint32_t fill_colour_ = colour_white;

@@ -4,7 +4,7 @@ namespace vistrel {
 
 // The progress window as a series uses it: bar limits and position, show and close.
 class progress {
-public:
+  public:
     virtual ~progress() = default;
     virtual void set_minimum(int value) = 0;
     virtual void set_maximum(int value) = 0;
@@ -16,7 +16,7 @@ public:
 
 // For callers that want no progress shown; it still keeps the bar's values.
 class silent_progress : public progress {
-public:
+  public:
     void set_minimum(int value) override { minimum = value; }
     void set_maximum(int value) override { maximum = value; }
     void set_position(int value) override { position_ = value; }
@@ -27,7 +27,7 @@ public:
     int minimum = 0, maximum = 100;
     bool shown = false;
 
-private:
+  private:
     int position_ = 0;
 };
 

@@ -10,8 +10,8 @@
 namespace vistrel {
 
 void list_view(engine& e, output_text_file& listing_file) {
-    const int32_t listed = put_sprite(e.raster, e.sprite, e.sprite_name, e.settings,
-                                      {listing_file, e.byte_total});
+    const int32_t listed =
+        put_sprite(e.raster, e.sprite, e.sprite_name, e.settings, {listing_file, e.byte_total});
     if (listed > 255 && e.count_over_255) e.count_over_255(e.sprite_name, listed);
 }
 
@@ -44,7 +44,8 @@ turned_placement turned_view_placement(int pass, int32_t d, int32_t j, int32_t f
     const extended s = std::sqrt(2.0L);
     const extended row_depth = s * (d - 1) * face_width;
     if (pass == 1) return {store_double(s * j * face_width), {row_depth}};
-    return {store_double(s * j * face_width + (s / 2) * face_width), {row_depth + (s / 2) * face_width}};
+    return {store_double(s * j * face_width + (s / 2) * face_width),
+            {row_depth + (s / 2) * face_width}};
 }
 
 namespace {

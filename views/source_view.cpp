@@ -16,7 +16,7 @@ constexpr check_box face_kind_boxes[] = {check_box::CheckBox10, check_box::Check
 // The face-kind boxes are overridden only while the face is assembled. They are set back
 // also when the assembly fails, so a failed command never changes the user's choice.
 class face_kinds_override {
-public:
+  public:
     explicit face_kinds_override(view_settings& settings) : settings_(settings) {
         for (int i = 0; i < 4; ++i) saved_[i] = settings.checked(face_kind_boxes[i]);
         settings.set_checked(check_box::CheckBox10, true);
@@ -28,7 +28,7 @@ public:
         for (int i = 0; i < 4; ++i) settings_.set_checked(face_kind_boxes[i], saved_[i]);
     }
 
-private:
+  private:
     view_settings& settings_;
     bool saved_[4];
 };

@@ -21,7 +21,8 @@ void straight_series(engine& e) {
     for (int32_t d = 1; d <= e.depth_levels; ++d) {
         for (int32_t j = -e.half_width; j <= e.half_width; ++j) {
             e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
-            e.sprite_name = "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
+            e.sprite_name =
+                "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
             put_name_sprite(e.raster, e.sprite, e.sprite_name);
             const int32_t face_width = e.model.face_width;
             e.origin_x = straight_view_origin(j, face_width);

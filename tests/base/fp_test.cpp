@@ -1,10 +1,11 @@
+#include "base/fp.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "base/error.h"
-#include "base/fp.h"
 
 namespace vistrel {
 namespace {
@@ -24,16 +25,23 @@ TEST(fp_test, trunc32_takes_the_low_32_bits_of_a_64_bit_truncation) {
         int32_t expected;
     };
     const case_ cases[] = {
-        {-1.2L, -1},          {-0.7L + 0.5L, 0},   {-1.6L + 0.5L, -1},    {2.999L, 2},
-        {4294967301.0L, 5},   {2147483648.0L, -2147483647 - 1},           {-9223372036854775808.0L, 0},
+        {-1.2L, -1},
+        {-0.7L + 0.5L, 0},
+        {-1.6L + 0.5L, -1},
+        {2.999L, 2},
+        {4294967301.0L, 5},
+        {2147483648.0L, -2147483647 - 1},
+        {-9223372036854775808.0L, 0},
         {9223372036854775807.0L, -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(trunc32(c.value), c.expected) << static_cast<double>(c.value);
+    for (const auto& c : cases)
+        EXPECT_EQ(trunc32(c.value), c.expected) << static_cast<double>(c.value);
 }
 
 TEST(fp_test, a_value_no_64_bit_integer_holds_is_an_invalid_operation) {
-    for (extended v : {9223372036854775808.0L, -9223372036854775809.0L * 2, 1e300L,
-                       std::numeric_limits<extended>::infinity(), std::numeric_limits<extended>::quiet_NaN()}) {
+    for (extended v :
+         {9223372036854775808.0L, -9223372036854775809.0L * 2, 1e300L,
+          std::numeric_limits<extended>::infinity(), std::numeric_limits<extended>::quiet_NaN()}) {
         EXPECT_EQ(message_of(v), "Invalid floating point operation");
     }
 }

@@ -101,8 +101,8 @@ listing parse_listing(const std::string& text) {
     EXPECT_EQ(i + 1, lines.size()) << "one trailer line, last";
     if (i < lines.size() && lines[i].rfind(opening, 0) == 0 &&
         lines[i].size() > opening.size() + tail.size()) {
-        out.total =
-            std::stol(lines[i].substr(opening.size(), lines[i].size() - opening.size() - tail.size()));
+        out.total = std::stol(
+            lines[i].substr(opening.size(), lines[i].size() - opening.size() - tail.size()));
     }
     return out;
 }

@@ -16,11 +16,12 @@ using testing::write_file;
 namespace fs = std::filesystem;
 
 class command_line_test : public ::testing::Test {
-protected:
+  protected:
     void write_face() {
         std::string text;
         for (int y = 0; y < 176; y += 13)
-            for (int x = 0; x < 176; x += 11) text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+            for (int x = 0; x < 176; x += 11)
+                text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
         write_file("original.txt", text);
     }
     testing::temp_dir dir;
@@ -77,16 +78,17 @@ TEST_F(command_line_test, help_version_and_no_window) {
 
 TEST_F(command_line_test, options_apply_from_left_to_right_and_state_carries_between_commands) {
     write_face();
-    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "1", "series90"}).status, 0);
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "1", "series90"}).status,
+              0);
     const std::string fresh = read_file("sprites90.txt");
-    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "2", "series90", "--width-levels=1",
-                           "series90"})
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "2", "series90",
+                           "--width-levels=1", "series90"})
                   .status,
               0);
     const std::string after_both_sides = read_file("sprites90.txt");
     EXPECT_NE(after_both_sides, fresh);  // the side faces moved to the block's smallest x
-    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "2", "series90", "series45",
-                           "--width-levels", "1", "series90"})
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--width-levels", "2", "series90",
+                           "series45", "--width-levels", "1", "series90"})
                   .status,
               0);
     EXPECT_EQ(read_file("sprites90.txt"), after_both_sides);
@@ -119,21 +121,25 @@ TEST_F(command_line_test, face_kinds_come_from_the_faces_list) {
     write_face();
     ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--faces", "none", "series90"}).status, 0);
     EXPECT_EQ(read_file("sprites90.txt"), "; \xE2\xF1\xE5\xE3\xEE: 0 \xE1\xE0\xE9\xF2\r\n");
-    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--faces", "bottom,front", "series90"}).status, 0);
+    ASSERT_EQ(
+        run_vistrel({"--decimal-separator", ",", "--faces", "bottom,front", "series90"}).status, 0);
     const std::string two = read_file("sprites90.txt");
-    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--faces", "front,bottom", "series90"}).status, 0);
+    ASSERT_EQ(
+        run_vistrel({"--decimal-separator", ",", "--faces", "front,bottom", "series90"}).status, 0);
     EXPECT_EQ(read_file("sprites90.txt"), two);
 }
 
 TEST_F(command_line_test, warns_of_counts_that_do_not_fit_a_byte) {
     std::string text;
     for (int y = 0; y < 192; ++y)
-        for (int x = 0; x < 256; ++x) text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+        for (int x = 0; x < 256; ++x)
+            text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
     write_file("original.txt", text);
-    const auto r = run_vistrel({"--face-width", "256", "--file-width", "256", "--face-height", "192",
-                                "--file-height", "192", "source"});
+    const auto r = run_vistrel({"--face-width", "256", "--file-width", "256", "--face-height",
+                                "192", "--file-height", "192", "source"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "vistrel: warning: view SOURCE lists 768 sprites; its count does not fit one byte\n");
+    EXPECT_EQ(r.err,
+              "vistrel: warning: view SOURCE lists 768 sprites; its count does not fit one byte\n");
     EXPECT_EQ(read_file("source.txt").substr(0, 18), "SOURCE\r\nDEFB 768\r\n");
 }
 

@@ -15,7 +15,7 @@ using testing::write_file;
 using xyz = std::tuple<int32_t, int32_t, int32_t>;
 
 class face_assembly_test : public testing::engine_test {
-protected:
+  protected:
     face_model& m() { return e->model; }
     void assemble() { raschet_massiva(e->model, settings); }
     void sizes(int file_w, int file_h, int want_w, int want_h) {
@@ -69,9 +69,12 @@ TEST_F(face_assembly_test, all_four_kinds_in_both_models_for_both_side_placement
         std::vector<xyz> straight;
     };
     const case_ cases[] = {
-        {0, {{0, 0, 0}, {2, 1, 0}, {2, 0, 0}, {2, 1, 2}, {0, 0, 0}, {2, 0, 2}, {0, 1, 0}, {2, 1, 2}}},
-        {1, {{0, 0, 0}, {2, 1, 0}, {0, 0, 0}, {0, 1, 2}, {0, 0, 0}, {2, 0, 2}, {0, 1, 0}, {2, 1, 2}}},
-        {7, {{0, 0, 0}, {2, 1, 0}, {2, 0, 0}, {2, 1, 2}, {0, 0, 0}, {2, 0, 2}, {0, 1, 0}, {2, 1, 2}}},
+        {0,
+         {{0, 0, 0}, {2, 1, 0}, {2, 0, 0}, {2, 1, 2}, {0, 0, 0}, {2, 0, 2}, {0, 1, 0}, {2, 1, 2}}},
+        {1,
+         {{0, 0, 0}, {2, 1, 0}, {0, 0, 0}, {0, 1, 2}, {0, 0, 0}, {2, 0, 2}, {0, 1, 0}, {2, 1, 2}}},
+        {7,
+         {{0, 0, 0}, {2, 1, 0}, {2, 0, 0}, {2, 1, 2}, {0, 0, 0}, {2, 0, 2}, {0, 1, 0}, {2, 1, 2}}},
     };
     for (const auto& c : cases) {
         m().side_at_min_x = c.side_at_min_x;
@@ -99,7 +102,7 @@ TEST_F(face_assembly_test, scaling_truncates_the_extended_product) {
         int file_width, wanted_width, x, scaled;
     };
     const case_ cases[] = {
-        {176, 88, 175, 87}, {176, 88, 1, 0},   {176, 88, -3, -1},  {176, 120, 22, 14},
+        {176, 88, 175, 87}, {176, 88, 1, 0},    {176, 88, -3, -1},  {176, 120, 22, 14},
         {176, 120, 66, 44}, {176, 100, 22, 12}, {176, 100, 44, 25}, {-176, 176, 5, -5},
     };
     for (const auto& c : cases) {
@@ -107,7 +110,8 @@ TEST_F(face_assembly_test, scaling_truncates_the_extended_product) {
         sizes(c.file_width, 176, c.wanted_width, 176);
         set_faces(true, false, false, false);
         assemble();
-        EXPECT_EQ(m().scaled_face[1].x, c.scaled) << c.x << " from " << c.file_width << " to " << c.wanted_width;
+        EXPECT_EQ(m().scaled_face[1].x, c.scaled)
+            << c.x << " from " << c.file_width << " to " << c.wanted_width;
     }
 }
 
@@ -121,7 +125,8 @@ TEST_F(face_assembly_test, depth_scale_rounds_top_and_bottom_depths_from_the_sto
         {11, 6, {{3, 5}, {6, 11}}},  // the double nearest 11/6 lies below it
     };
     for (const auto& c : cases) {
-        std::string file = "p 0 0 0\r\np " + std::to_string(c.width) + " " + std::to_string(c.height) + " 0\r\n";
+        std::string file =
+            "p 0 0 0\r\np " + std::to_string(c.width) + " " + std::to_string(c.height) + " 0\r\n";
         for (auto [b, z] : c.b_to_z) file += "p 0 " + std::to_string(b) + " 0\r\n";
         write_file("original.txt", file);
         sizes(176, 176, 176, 176);
@@ -152,7 +157,8 @@ TEST_F(face_assembly_test, a_single_record_is_taken_unscaled_and_sizes_are_not_r
     set_edit(edit::Edit3, "88");
     assemble();
     EXPECT_EQ(m().point_count, 1);
-    EXPECT_EQ(std::make_tuple(m().straight_model[1].kind, m().straight_model[1].x, m().straight_model[1].y),
+    EXPECT_EQ(std::make_tuple(m().straight_model[1].kind, m().straight_model[1].x,
+                              m().straight_model[1].y),
               std::make_tuple('p', 5, 7));
     EXPECT_EQ(m().face_width, 0);
 
@@ -180,15 +186,32 @@ TEST_F(face_assembly_test, failures_give_the_messages_and_keep_what_was_set) {
         std::string message;
     };
     const std::vector<case_> cases = {
-        {"bad wanted width", "p 0 0 0\r\np 1 1 0\r\n", {{edit::Edit3, "1O"}}, "'1O' is not a valid integer value"},
-        {"bad file height", "p 0 0 0\r\np 1 1 0\r\n", {{edit::Edit6, ""}}, "'' is not a valid integer value"},
-        {"file width 0", "p 0 0 0\r\np 1 1 0\r\n", {{edit::Edit5, "0"}}, "Floating point division by zero"},
-        {"file and wanted width 0", "p 0 0 0\r\np 1 1 0\r\n", {{edit::Edit5, "0"}, {edit::Edit3, "0"}},
+        {"bad wanted width",
+         "p 0 0 0\r\np 1 1 0\r\n",
+         {{edit::Edit3, "1O"}},
+         "'1O' is not a valid integer value"},
+        {"bad file height",
+         "p 0 0 0\r\np 1 1 0\r\n",
+         {{edit::Edit6, ""}},
+         "'' is not a valid integer value"},
+        {"file width 0",
+         "p 0 0 0\r\np 1 1 0\r\n",
+         {{edit::Edit5, "0"}},
+         "Floating point division by zero"},
+        {"file and wanted width 0",
+         "p 0 0 0\r\np 1 1 0\r\n",
+         {{edit::Edit5, "0"}, {edit::Edit3, "0"}},
          "Invalid floating point operation"},
-        {"file height 0", "p 0 0 0\r\np 1 1 0\r\n", {{edit::Edit6, "0"}}, "Floating point division by zero"},
+        {"file height 0",
+         "p 0 0 0\r\np 1 1 0\r\n",
+         {{edit::Edit6, "0"}},
+         "Floating point division by zero"},
         {"ink in one row", "p 0 3 0\r\np 1 3 0\r\n", {}, "Floating point division by zero"},
         {"one point twice", "p 1 3 0\r\np 1 3 0\r\n", {}, "Invalid floating point operation"},
-        {"wanted height 0", "p 0 0 0\r\np 1 1 0\r\n", {{edit::Edit7, "0"}}, "Floating point division by zero"},
+        {"wanted height 0",
+         "p 0 0 0\r\np 1 1 0\r\n",
+         {{edit::Edit7, "0"}},
+         "Floating point division by zero"},
         {"bad number", "p 0 0 0\r\np x 1 0\r\n", {}, "Invalid numeric input"},
     };
     for (const auto& c : cases) {

@@ -1,10 +1,11 @@
+#include "model/point_file.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/error.h"
-#include "model/point_file.h"
 
 namespace vistrel {
 namespace {
@@ -18,12 +19,13 @@ struct record {
 std::vector<record> read(const std::string& bytes, point_array& points) {
     const int32_t n = read_point_records(bytes.data(), bytes.size(), points);
     std::vector<record> out;
-    for (int32_t i = 1; i <= n; ++i) out.push_back({points[i].kind, points[i].x, points[i].y, points[i].z});
+    for (int32_t i = 1; i <= n; ++i)
+        out.push_back({points[i].kind, points[i].x, points[i].y, points[i].z});
     return out;
 }
 
 class point_file_test : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<point_array> points = std::make_unique<point_array>();
 };
 
@@ -43,12 +45,15 @@ TEST_F(point_file_test, reads_records_by_the_file_rules) {
          {{'p', 1, 2, 0}, {'\r', 0, 0, 0}}},
         {"code 26 ends the file", "p 1 2 0\r\n\x1Ap 9 9 9\r\n", {{'p', 1, 2, 0}}},
         {"code 26 inside a line ends the numbers", "p 1 2\x1A 7\r\n", {{'p', 1, 2, 0}}},
-        {"numbers over several lines", "q 1\r\n2\r\n3 4 5\r\np 6 7 8\r\n",
+        {"numbers over several lines",
+         "q 1\r\n2\r\n3 4 5\r\np 6 7 8\r\n",
          {{'q', 1, 2, 3}, {'p', 6, 7, 8}}},
         {"extra numbers are ignored", "p 1 2 3 4 5\r\n", {{'p', 1, 2, 3}}},
         {"hexadecimal and signed numbers", "p $10 -0x2 +3\r\n", {{'p', 16, -2, 3}}},
         {"a lone CR is an ordinary character", "p 1 2 0\rp 3 4 0\r\n", {{'p', 1, 2, 0}}},
-        {"a space after the last line starts a record", "p 1 2 0\r\n ", {{'p', 1, 2, 0}, {' ', 0, 0, 0}}},
+        {"a space after the last line starts a record",
+         "p 1 2 0\r\n ",
+         {{'p', 1, 2, 0}, {' ', 0, 0, 0}}},
         {"tabs separate numbers", "p\t1\t2\t3\r\n", {{'p', 1, 2, 3}}},
         {"extreme values", "p -2147483648 2147483647 0\r\n", {{'p', -2147483648, 2147483647, 0}}},
     };

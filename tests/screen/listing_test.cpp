@@ -1,3 +1,5 @@
+#include "screen/listing.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,7 +8,6 @@
 
 #include "base/text_file.h"
 #include "base/view_settings.h"
-#include "screen/listing.h"
 #include "support/temp_dir.h"
 
 namespace vistrel {
@@ -15,7 +16,7 @@ namespace {
 using testing::read_file;
 
 class listing_test : public ::testing::Test {
-protected:
+  protected:
     void plot(int x, int y) { build_sprite(*raster, x, y); }
     // Fills whole character cells.
     void fill_cell(int col, int row) {
@@ -33,7 +34,8 @@ protected:
     // The prefixes of the sprite lines, in order.
     std::vector<int> prefixes(const std::string& block) {
         std::vector<int> out;
-        for (std::size_t at = block.find("DEFB "); at != std::string::npos; at = block.find("DEFB ", at + 1)) {
+        for (std::size_t at = block.find("DEFB "); at != std::string::npos;
+             at = block.find("DEFB ", at + 1)) {
             const std::size_t plus = block.find('+', at);
             const std::size_t end = block.find('\n', at);
             if (plus < end) out.push_back(std::stoi(block.substr(at + 5, plus - at - 5)));
@@ -61,13 +63,16 @@ TEST_F(listing_test, the_bar_example_with_each_option_set) {
     };
     const std::vector<case_> cases = {
         {{},
-         "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13, 0,0,0,255,255,0,0,0\r\n\r\n",
+         "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13, "
+         "0,0,0,255,255,0,0,0\r\n\r\n",
          21},
         {{check_box::CheckBox4},
-         "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12,1, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13,1, 0,0,0,255,255,0,0,0\r\n\r\n",
+         "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12,1, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13,1, "
+         "0,0,0,255,255,0,0,0\r\n\r\n",
          23},
         {{check_box::CheckBox8, check_box::CheckBox9, check_box::CheckBox6},
-         "SOURCE\r\nDEFB 2\r\nDEFB 128+0,0, 255,255,255,0,0,255,255,255\r\nDEFB 192+0,1, 255,255,255,0,0,255,255,255\r\n\r\n",
+         "SOURCE\r\nDEFB 2\r\nDEFB 128+0,0, 255,255,255,0,0,255,255,255\r\nDEFB 192+0,1, "
+         "255,255,255,0,0,255,255,255\r\n\r\n",
          21},
     };
     for (const auto& c : cases) {
@@ -84,7 +89,8 @@ TEST_F(listing_test, corner_pixels_are_border_cells_with_their_bit) {
     plot(0, 0);
     plot(255, 191);
     EXPECT_EQ(list("V"),
-              "V\r\nDEFB 2\r\nDEFB 128+0,0, 128,0,0,0,0,0,0,0\r\nDEFB 128+23,31, 0,0,0,0,0,0,0,1\r\n\r\n");
+              "V\r\nDEFB 2\r\nDEFB 128+0,0, 128,0,0,0,0,0,0,0\r\nDEFB 128+23,31, "
+              "0,0,0,0,0,0,0,1\r\n\r\n");
 }
 
 TEST_F(listing_test, flags_follow_the_neighbours) {
@@ -147,9 +153,11 @@ TEST_F(listing_test, reductions_list_the_chosen_part_of_the_screen) {
         byte_total = 0;
         const std::string block = list("V");
         EXPECT_EQ(listed, static_cast<int>(c.listed.size()));
-        EXPECT_NE(block.find("DEFB " + std::to_string(c.listed.size()) + "\r\n"), std::string::npos);
+        EXPECT_NE(block.find("DEFB " + std::to_string(c.listed.size()) + "\r\n"),
+                  std::string::npos);
         EXPECT_EQ(byte_total, 1 + 10 * static_cast<int>(c.listed.size()));
-        for (const auto& cell : c.listed) EXPECT_NE(block.find("+" + cell + ","), std::string::npos) << cell;
+        for (const auto& cell : c.listed)
+            EXPECT_NE(block.find("+" + cell + ","), std::string::npos) << cell;
     }
 }
 

@@ -16,7 +16,7 @@ namespace vistrel::testing {
 
 // A fresh engine with default settings (comma as decimal separator) in a fresh directory.
 class engine_test : public ::testing::Test {
-protected:
+  protected:
     engine_test() : e(make_engine(settings, progress_window, ',')) {}
 
     void set_edit(edit control, const std::string& text) { settings.set_edit_text(control, text); }
@@ -29,7 +29,8 @@ protected:
     // Writes "original.txt" with one line "p x y 0" per point.
     void write_points(const std::vector<std::pair<int, int>>& points) {
         std::string text;
-        for (auto [x, y] : points) text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+        for (auto [x, y] : points)
+            text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
         write_file("original.txt", text);
     }
     // Writes a full rectangle of points from (x0, y0) to (x1, y1), both included.

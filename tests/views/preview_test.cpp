@@ -19,7 +19,8 @@ TEST(preview_test, is_created_white_by_the_first_clear) {
     ASSERT_TRUE(preview.created());
     EXPECT_EQ(repaints, 1);
     for (int y = 0; y < preview_height; ++y)
-        for (int x = 0; x < preview_width; ++x) ASSERT_EQ(preview.pixel(x, y), colour_white) << x << "," << y;
+        for (int x = 0; x < preview_width; ++x)
+            ASSERT_EQ(preview.pixel(x, y), colour_white) << x << "," << y;
 }
 
 TEST(preview_test, grid_lines_fall_on_the_first_pixels_of_cells_and_stay_inside) {
@@ -32,9 +33,10 @@ TEST(preview_test, grid_lines_fall_on_the_first_pixels_of_cells_and_stay_inside)
         uint32_t colour;
     };
     const case_ cases[] = {
-        {24, 100, colour_red}, {25, 100, colour_white}, {0, 573, colour_white}, {0, 572, colour_red},
-        {765, 552, colour_red}, {744, 10, colour_red}, {100, 552, colour_red}, {100, 553, colour_white},
-        {765, 573, colour_white}, {745, 11, colour_white},
+        {24, 100, colour_red},   {25, 100, colour_white},  {0, 573, colour_white},
+        {0, 572, colour_red},    {765, 552, colour_red},   {744, 10, colour_red},
+        {100, 552, colour_red},  {100, 553, colour_white}, {765, 573, colour_white},
+        {745, 11, colour_white},
     };
     for (const auto& c : cases) EXPECT_EQ(preview.pixel(c.x, c.y), c.colour) << c.x << "," << c.y;
 
@@ -54,7 +56,8 @@ TEST(preview_test, dots_are_three_by_three_and_clipped_at_the_edges) {
         int sx, sy;
         int left, top, right, bottom;  // the pixels set, both ends included
     };
-    const case_ cases[] = {{0, 0, 0, 0, 1, 1}, {255, 191, 764, 572, 765, 573}, {10, 10, 29, 29, 31, 31}};
+    const case_ cases[] = {
+        {0, 0, 0, 0, 1, 1}, {255, 191, 764, 572, 765, 573}, {10, 10, 29, 29, 31, 31}};
     for (const auto& c : cases) {
         clear_image1(preview, settings);
         preview.dot(c.sx, c.sy, 0x123456);

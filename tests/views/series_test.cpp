@@ -18,7 +18,7 @@ using testing::write_file;
 using pixels = std::set<std::pair<int, int>>;
 
 class series_test : public testing::engine_test {
-protected:
+  protected:
     std::string run_error(void (*command)(engine&)) {
         try {
             command(*e);
@@ -27,11 +27,15 @@ protected:
         }
         return "";
     }
-    static std::vector<std::string> labels(const std::string& prefix, std::vector<int> rows, int half_width) {
+    static std::vector<std::string> labels(const std::string& prefix, std::vector<int> rows,
+                                           int half_width) {
         std::vector<std::string> out;
         for (int n : rows)
             for (int j = -half_width; j <= half_width; ++j)
-                out.push_back(prefix + std::to_string(n) + (j < 0 ? "L" : j == 0 ? "F" : "R") +
+                out.push_back(prefix + std::to_string(n) +
+                              (j < 0    ? "L"
+                               : j == 0 ? "F"
+                                        : "R") +
                               std::to_string(std::abs(j)));
         return out;
     }
@@ -52,7 +56,8 @@ TEST_F(series_test, diagonal_views_land_the_near_corner) {
     set_faces(true, false, false, false);
     diagonal_series(*e);
     const std::string listing = read_file("sprites45.txt");
-    for (const char* label : {"S451F0", "S453F0"}) EXPECT_TRUE(view_pixels(listing, label).count({128, 96})) << label;
+    for (const char* label : {"S451F0", "S453F0"})
+        EXPECT_TRUE(view_pixels(listing, label).count({128, 96})) << label;
     EXPECT_TRUE(view_pixels(listing, "S452F0").count({211, 96}));
 }
 
@@ -79,9 +84,9 @@ TEST_F(series_test, level_and_width_texts_decide_the_view_count) {
         int straight, diagonal;
     };
     const case_ cases[] = {
-        {"5", "1", 5, 6},   {"5", "0", 5, 6},   {"5", "-1", 5, 6},  {"5", "3", 15, 18},
-        {"5", "4", 25, 30}, {"5", "5", 25, 30}, {"0", "2", 0, 0},   {"-3", "2", 0, 0},
-        {"5", "-2", 0, 0},  {"1", "2", 3, 0},   {"3", "2", 9, 12},  {"4", "2", 12, 12},
+        {"5", "1", 5, 6},   {"5", "0", 5, 6},    {"5", "-1", 5, 6}, {"5", "3", 15, 18},
+        {"5", "4", 25, 30}, {"5", "5", 25, 30},  {"0", "2", 0, 0},  {"-3", "2", 0, 0},
+        {"5", "-2", 0, 0},  {"1", "2", 3, 0},    {"3", "2", 9, 12}, {"4", "2", 12, 12},
         {"2", "2", 6, 6},   {"$A", "2", 30, 36},
     };
     for (const auto& c : cases) {

@@ -16,7 +16,7 @@ using testing::view_pixels;
 using testing::write_file;
 
 class source_view_test : public testing::engine_test {
-protected:
+  protected:
     std::string run_error() {
         try {
             source_surface(*e);
@@ -30,7 +30,8 @@ protected:
 TEST_F(source_view_test, lists_the_bar_example_with_its_trailer) {
     write_rectangle(56, 75, 71, 76);  // lands on x 96 to 111, y 83 and 84
     const std::string lines =
-        "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13, 0,0,0,255,255,0,0,0\r\n\r\n";
+        "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13, "
+        "0,0,0,255,255,0,0,0\r\n\r\n";
     source_surface(*e);
     EXPECT_EQ(read_file("source.txt"), lines + trailer(21));
     EXPECT_EQ(e->byte_total, 21);
@@ -38,7 +39,8 @@ TEST_F(source_view_test, lists_the_bar_example_with_its_trailer) {
     settings.set_checked(check_box::CheckBox4, true);
     source_surface(*e);
     EXPECT_EQ(read_file("source.txt"),
-              "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12,1, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13,1, 0,0,0,255,255,0,0,0\r\n\r\n" +
+              "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12,1, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13,1, "
+              "0,0,0,255,255,0,0,0\r\n\r\n" +
                   trailer(23));
     // The same point file and settings give the same bytes again.
     const std::string first = read_file("source.txt");
@@ -56,8 +58,10 @@ TEST_F(source_view_test, places_the_face_by_its_wanted_size) {
     const std::vector<case_> cases = {
         {"default size puts (0, 0) at (40, 8)", "176", {{0, 0}, {175, 175}}, {{40, 8}, {215, 183}}},
         {"an odd width gives a half", "175", {{0, 0}, {1, 1}}, {{40, 8}, {41, 9}}},
-        {"a face wider than the screen drops what truncates below 0", "301",
-         {{21, 0}, {22, 1}}, {{0, 9}}},
+        {"a face wider than the screen drops what truncates below 0",
+         "301",
+         {{21, 0}, {22, 1}},
+         {{0, 9}}},
     };
     for (const auto& c : cases) {
         write_points(c.face_points);
@@ -116,14 +120,16 @@ TEST_F(source_view_test, files_without_a_scaled_face_list_what_assembly_leaves) 
     // One record, unscaled, with the origin of a 0 x 0 face before any complete assembly.
     write_file("original.txt", "p 5 7 0\r\n");
     source_surface(*e);
-    EXPECT_EQ(view_pixels(read_file("source.txt"), "SOURCE"), (std::set<std::pair<int, int>>{{133, 103}}));
+    EXPECT_EQ(view_pixels(read_file("source.txt"), "SOURCE"),
+              (std::set<std::pair<int, int>>{{133, 103}}));
 
     // After a complete assembly the last face size counts.
     write_points({{0, 0}, {175, 175}});
     source_surface(*e);
     write_file("original.txt", "p 5 7 0\r\n");
     source_surface(*e);
-    EXPECT_EQ(view_pixels(read_file("source.txt"), "SOURCE"), (std::set<std::pair<int, int>>{{45, 15}}));
+    EXPECT_EQ(view_pixels(read_file("source.txt"), "SOURCE"),
+              (std::set<std::pair<int, int>>{{45, 15}}));
 }
 
 TEST_F(source_view_test, a_view_without_ink_on_screen_is_the_trailer_alone) {
