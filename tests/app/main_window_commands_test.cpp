@@ -45,6 +45,17 @@ struct driven_window {
     std::vector<std::string> errors;
 };
 
+// A shown window working in a fresh folder that holds the test's point file.
+struct window_on_point_file {
+    window_on_point_file() {
+        vistrel::testing::write_point_file(folder.path());
+        window.form.show();
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&window.form); }
+    temp_dir folder;
+    driven_window window;
+};
+
 constexpr QRgb black = 0xFF000000;
 constexpr QRgb white = 0xFFFFFFFF;
 constexpr QRgb red = 0xFFFF0000;
@@ -241,11 +252,9 @@ void main_window_commands::a_missing_picture_typed_in_the_dialog_fails_on_loadin
 }
 
 void main_window_commands::the_preview_shows_the_dots_of_the_last_command() {
-    temp_dir folder;
-    vistrel::testing::write_point_file(folder.path());
-    driven_window window;
-    window.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    window_on_point_file session;
+    QVERIFY(session.exposed());
+    driven_window& window = session.window;
     window.form.Button1Click();
     QVERIFY(window.errors.empty());
     // Face point (0, 0) lands on screen (40, 8): preview pixels 119..121 x 23..25.
@@ -262,11 +271,9 @@ void main_window_commands::the_preview_shows_the_dots_of_the_last_command() {
 }
 
 void main_window_commands::the_preview_is_painted_white_once_inside_the_clear() {
-    temp_dir folder;
-    vistrel::testing::write_point_file(folder.path());
-    driven_window window;
-    window.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    window_on_point_file session;
+    QVERIFY(session.exposed());
+    driven_window& window = session.window;
     window.form.Button1Click();
     QCoreApplication::processEvents();
 
@@ -278,11 +285,9 @@ void main_window_commands::the_preview_is_painted_white_once_inside_the_clear() 
 }
 
 void main_window_commands::the_grid_appears_only_from_the_next_command_on() {
-    temp_dir folder;
-    vistrel::testing::write_point_file(folder.path());
-    driven_window window;
-    window.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    window_on_point_file session;
+    QVERIFY(session.exposed());
+    driven_window& window = session.window;
     window.form.Button1Click();
     const QImage before = window.form.Image1->grab().toImage();
     QCOMPARE(before.pixel(24, 100), white);
@@ -313,11 +318,9 @@ void main_window_commands::the_progress_bar_counts_every_view_of_a_series() {
     QFETCH(int, button);
     QFETCH(QString, depth_levels);
     QFETCH(int, views);
-    temp_dir folder;
-    vistrel::testing::write_point_file(folder.path());
-    driven_window window;
-    window.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    window_on_point_file session;
+    QVERIFY(session.exposed());
+    driven_window& window = session.window;
     window.form.Edit1->setText(depth_levels);
 
     int shown = 0;
@@ -398,11 +401,9 @@ void main_window_commands::after_an_error_box_the_next_command_runs() {
 }
 
 void main_window_commands::closing_the_window_during_a_series_waits_for_its_end() {
-    temp_dir folder;
-    vistrel::testing::write_point_file(folder.path());
-    driven_window window;
-    window.form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window.form));
+    window_on_point_file session;
+    QVERIFY(session.exposed());
+    driven_window& window = session.window;
     bool open_after_close = false;
     // The progress window opens in the middle of the series: ask to close the main window then.
     struct closer : QObject {
