@@ -1,0 +1,32 @@
+# The compile flags of every Vistrel build (the main one and the fuzz build), defined once as the
+# interface target vistrel_flags. Every engine library links it publicly: the engine's headers
+# hold inline arithmetic, so whatever includes them is compiled the same way.
+include_guard(GLOBAL)
+
+option(VISTREL_SANITIZE "Build with the address and undefined-behaviour sanitizers" OFF)
+
+add_library(vistrel_flags INTERFACE)
+# Results are pinned to x87 extended arithmetic in the written order of operations.
+target_compile_options(vistrel_flags INTERFACE -Wall -Wextra -ffp-contract=off -fno-fast-math)
+# SSE3 (every x86-64 processor since 2005) truncates an extended real with fisttp; without it
+# each conversion switches the x87 control word twice, which stalls for up to 100 cycles.
+target_compile_options(vistrel_flags INTERFACE -msse3)
+if(VISTREL_SANITIZE)
+    target_compile_options(vistrel_flags INTERFACE -fsanitize=address,undefined
+                           -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(vistrel_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+# One engine folder's static library, vistrel_<folder>, from the folder's sources. The compiler
+# finds the folder's headers through a directory of the build tree that holds this folder alone,
+# so a file sees the headers of exactly the folders its library links: an include against the
+# direction of the layers fails to compile ("No such file or directory").
+function(vistrel_engine_library folder)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    add_library(vistrel_${folder} STATIC ${sources})
+    set(headers ${CMAKE_CURRENT_BINARY_DIR}/include)
+    file(MAKE_DIRECTORY ${headers})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${headers}/${folder} SYMBOLIC)
+    target_include_directories(vistrel_${folder} PUBLIC ${headers})
+    target_link_libraries(vistrel_${folder} PUBLIC vistrel_flags)
+endfunction()
