@@ -51,8 +51,7 @@ void flush_png_bytes(png_structp) {}
 // The whole of libpng's writing, between its jump point and the end. No object with a
 // destructor lives in this frame, so the jump of an error skips nothing. Returns whether
 // the writing succeeded.
-bool run_png_write(png_structp png, png_infop info, png_bytepp rows,
-                   std::vector<uint8_t>* bytes) {
+bool run_png_write(png_structp png, png_infop info, png_bytepp rows, std::vector<uint8_t>* bytes) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, bytes, append_png_bytes, flush_png_bytes);
     png_set_IHDR(png, info, preview_width, preview_height, 8, PNG_COLOR_TYPE_RGB,
@@ -89,8 +88,8 @@ std::vector<uint8_t> encode_preview_png(const preview_surface& preview) {
     std::vector<uint8_t> bytes;
     png_failure failure{};
     png_write_structs structs;
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error,
-                                          on_png_warning);
+    structs.png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
     if (structs.png != nullptr) structs.info = png_create_info_struct(structs.png);
     if (structs.info == nullptr) throw std::bad_alloc();
     if (!run_png_write(structs.png, structs.info, rows.data(), &bytes)) {

@@ -1,3 +1,5 @@
+#include "views/preview_png.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "support/temp_dir.h"
-#include "views/preview_png.h"
 #include "views/preview_surface.h"
 
 namespace vistrel {
