@@ -1,7 +1,12 @@
-# The compile flags of every Vistrel build (the main one and the fuzz build), defined once as the
-# interface target vistrel_flags. Every engine library links it publicly: the engine's headers
-# hold inline arithmetic, so whatever includes them is compiled the same way.
+# The language standard and compile flags of every Vistrel build (the main one and the fuzz
+# build), defined once; the flags as the interface target vistrel_flags. Every engine library
+# links it publicly: the engine's headers hold inline arithmetic, so whatever includes them is
+# compiled the same way.
 include_guard(GLOBAL)
+
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
 
 option(VISTREL_SANITIZE "Build with the address and undefined-behaviour sanitizers" OFF)
 
