@@ -2,9 +2,10 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+PREFIX ?= /usr/local
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build test test-release test-asan run screenshot bench fuzz format format-check clean
+.PHONY: all deps build test test-release test-asan run screenshot bench fuzz format format-check install deb clean
 
 all: build
 
@@ -41,6 +42,14 @@ bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVISTREL_GUI=OFF -DVISTREL_TESTS=OFF
 	cmake --build build-bench -j $(JOBS) --target vistrel_bench
 	build-bench/bench/vistrel_bench
+
+# DESTDIR, when given, stages the files below it (cmake --install reads it from the environment).
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Leaves $(BUILD)/vistrel_VERSION_ARCH.deb, for `apt install ./$(BUILD)/vistrel_*.deb`.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 FUZZ_SECONDS ?= 60
 fuzz: deps
