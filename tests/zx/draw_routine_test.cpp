@@ -258,6 +258,68 @@ TEST(draw_routine, draws_the_same_with_the_frame_interrupt_running) {
     }
 }
 
+
+// The screen that records leave on the fill when loaded over it.
+screen screen_of(const std::vector<uint8_t>& records, int record_size) {
+    screen out;
+    for (std::size_t at = 0; at + record_size <= records.size(); at += record_size) {
+        const int row = records[at] & 31, col = records[at + 1];
+        for (int line = 0; line < 8; ++line)
+            out.display[((row & 0x18) | line) << 8 | (row & 7) << 5 | col] =
+                records[at + record_size - 8 + line];
+    }
+    return out;
+}
+
+TEST(draw_routine, the_documented_game_file_assembles_and_draws_from_a_basic_usr_call) {
+    testing::temp_dir dir;
+    // A listing of a view of two sprites and one of 300, whose count byte keeps 44.
+    std::string text = "TWO\r\nDEFB 2\r\nDEFB 128+10,12, 0,0,0,255,255,0,0,0\r\n"
+                       "DEFB 192+10,13, 0,0,0,255,255,0,0,0\r\n\r\nBIG\r\nDEFB 300\r\n";
+    for (int k = 0; k < 300; ++k) {
+        text += "DEFB 128+" + std::to_string(k / 32) + "," + std::to_string(k % 32) + ", ";
+        for (int p = 0; p < 8; ++p) text += std::to_string((k * 31 + p * 7) % 256) + (p < 7 ? "," : "\r\n");
+    }
+    text += "\r\n; \xE2\xF1\xE5\xE3\xEE: " + std::to_string(21 + 3001) + " \xE1\xE0\xE9\xF2\r\n";
+    testing::write_file("views.txt", text);
+    const listing read = read_listing("views.txt");
+    testing::write_file("game.asm",
+                        "        ORG 40000\r\n"
+                        "show:   ld hl,TWO\r\n"
+                        "        jp draw_view\r\n"
+                        "all:    ld hl,BIG+1\r\n"
+                        "        ld bc,+(big_end-BIG-1)/10\r\n"
+                        "        jp draw_records\r\n"
+                        "DRAW_ATTRIBUTES EQU 0\r\n"
+                        "DRAW_OR EQU 0\r\n"
+                        "        INCLUDE \"" VISTREL_SOURCE_DIR "/zx/draw.asm\"\r\n"
+                        "        INCLUDE \"views.txt\"\r\n"
+                        "big_end:\r\n");
+    const std::string command = std::string(PASMO) + " --bin game.asm game.bin > pasmo.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing::read_file("pasmo.log");
+    const std::string binary = testing::read_file("game.bin");
+
+    struct entry_case {
+        uint16_t address;
+        std::vector<uint8_t> records;
+    };
+    // show at 40000, all after its two 3-byte instructions.
+    for (const entry_case& c : {entry_case{40000, read.views[0].records},
+                                entry_case{40006, read.views[1].records}}) {
+        SCOPED_TRACE(c.address);
+        drawing_machine m(assembled_draw_routine(false, false), {});
+        m.machine.load(40000, std::vector<uint8_t>(binary.begin(), binary.end()));
+        m.machine.set(reg::bc, c.address);  // as USR leaves it
+        const auto result = m.machine.call(c.address, sentinel_address, 10'000'000);
+        ASSERT_TRUE(result.halted);
+        const screen expected = screen_of(c.records, 10);
+        EXPECT_EQ(differing_pixels(&m.machine.memory()[0x4000], expected.display.data(), 6144), 0);
+        EXPECT_TRUE(m.machine.stray_writes().empty());
+        EXPECT_EQ(m.machine.get(reg::iy), 0x5C3A);
+        EXPECT_EQ(m.machine.get(reg::hl_alt), 0x2758);
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The faces and settings of the table.
 
