@@ -77,14 +77,13 @@ z80_machine::run_result z80_machine::run(int64_t limit, bool stop_at_halt) {
         return result;
     }
     const int64_t start = clock_;
-    int64_t last_interrupt_frame = -1;
     while (clock_ - start < limit) {
         if (interrupt_period_ > 0) {
             const int64_t frame = clock_ / interrupt_period_;
-            if (frame != last_interrupt_frame && clock_ % interrupt_period_ < interrupt_length) {
+            if (frame != last_interrupt_frame_ && clock_ % interrupt_period_ < interrupt_length) {
                 const int taken = z80ex_int(cpu_);
                 if (taken > 0) {
-                    last_interrupt_frame = frame;
+                    last_interrupt_frame_ = frame;
                     clock_ += taken;
                     ++interrupts_;
                     continue;

@@ -89,6 +89,7 @@ class z80_machine {
     int64_t interrupt_period_ = 0;
     int64_t clock_ = 0;
     int64_t interrupts_ = 0;
+    int64_t last_interrupt_frame_ = -1;  // one interrupt per period at most
 };
 
 }  // namespace vistrel::testing
