@@ -137,6 +137,8 @@ struct drawing_machine {
         machine.set(reg::sp, stack_top);
         machine.set(reg::iy, 0x5C3A);  // as BASIC leaves them
         machine.set(reg::hl_alt, 0x2758);
+        machine.set(reg::ix, 0x1234);
+        machine.set(reg::af_alt, 0x5678);
         machine.allow_writes(0x4000, 0x5AFF);
         machine.allow_writes(stack_top - 4, stack_top - 3);  // below the return address
     }
@@ -172,6 +174,7 @@ run_outcome draw(const draw_routine& routine, const std::vector<uint8_t>& view_b
         out.attributes_differing += memory[0x5800 + i] != expected.attributes[i];
     out.stray_writes = m.machine.stray_writes().size();
     out.registers_kept = m.machine.get(reg::iy) == 0x5C3A && m.machine.get(reg::hl_alt) == 0x2758 &&
+                         m.machine.get(reg::ix) == 0x1234 && m.machine.get(reg::af_alt) == 0x5678 &&
                          m.machine.get(reg::sp) == stack_top;
     return out;
 }
