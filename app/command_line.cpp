@@ -17,6 +17,7 @@
 #include "views/commands.h"
 #include "views/engine.h"
 #include "views/preview_png.h"
+#include "zx/view_report.h"
 
 #ifndef VISTREL_VERSION
 #define VISTREL_VERSION "unknown"
@@ -36,6 +37,9 @@ constexpr const char* usage_text =
     "  source                   the source face view; writes source.txt\n"
     "  series90                 the straight perspective series; writes sprites90.txt\n"
     "  series45                 the diagonal perspective series; writes sprites45.txt\n"
+    "  report [LISTING]...      print each view's sprites, bytes and draw T-states for the\n"
+    "                           listings named, or the folder's source.txt, sprites90.txt\n"
+    "                           and sprites45.txt\n"
     "\n"
     "Controls (TEXT is taken as typed and converted when a command reads it):\n"
     "  --depth-levels TEXT      depth levels (5)\n"
@@ -116,7 +120,8 @@ enum class step_kind {
     run_import,
     run_source,
     run_series90,
-    run_series45
+    run_series45,
+    run_report
 };
 
 // One argument's effect, in the order given.
@@ -127,7 +132,15 @@ struct step {
     bool on = false;
     bool faces[4] = {false, false, false, false};  // front, side, top, bottom
     int value = 0;
+    std::vector<std::string> listings;  // report's
 };
+
+// The words that end report's list of listings, as an option does.
+bool is_command_word(const std::string& arg) {
+    for (const char* word : {"import", "source", "series90", "series45", "report", "snapshot"})
+        if (arg == word) return true;
+    return false;
+}
 
 struct parsed_arguments {
     std::vector<step> steps;
@@ -260,6 +273,11 @@ parsed_arguments parse(int argc, char** argv) {
         } else if (arg == "series45") {
             s.kind = step_kind::run_series45;
             out.has_command = true;
+        } else if (arg == "report") {
+            s.kind = step_kind::run_report;
+            while (i + 1 < argc && argv[i + 1][0] != '-' && !is_command_word(argv[i + 1]))
+                s.listings.push_back(argv[++i]);
+            out.has_command = true;
         } else if (!arg.empty() && arg[0] == '-') {
             throw usage_error{"unknown option '" + std::string(argv[i]) + "'"};
         } else {
@@ -298,6 +316,13 @@ void apply(const step& s, settings_record& settings, engine& e) {
             break;
         case step_kind::run_series45:
             diagonal_series(e);
+            break;
+        case step_kind::run_report:
+            try {
+                std::fputs(report_listings(s.listings).c_str(), stdout);
+            } catch (const error& failure) {
+                throw error("report: " + failure.message());
+            }
             break;
     }
 }
