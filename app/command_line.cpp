@@ -17,6 +17,7 @@
 #include "views/commands.h"
 #include "views/engine.h"
 #include "views/preview_png.h"
+#include "zx/snapshot_command.h"
 
 #ifndef VISTREL_VERSION
 #define VISTREL_VERSION "unknown"
@@ -36,6 +37,8 @@ constexpr const char* usage_text =
     "  source                   the source face view; writes source.txt\n"
     "  series90                 the straight perspective series; writes sprites90.txt\n"
     "  series45                 the diagonal perspective series; writes sprites45.txt\n"
+    "  snapshot FILE            a 48K Spectrum program showing every view of the folder's\n"
+    "                           listings in turn; FILE ends in .z80, .sna or .tap\n"
     "\n"
     "Controls (TEXT is taken as typed and converted when a command reads it):\n"
     "  --depth-levels TEXT      depth levels (5)\n"
@@ -116,7 +119,8 @@ enum class step_kind {
     run_import,
     run_source,
     run_series90,
-    run_series45
+    run_series45,
+    run_snapshot
 };
 
 // One argument's effect, in the order given.
@@ -260,6 +264,11 @@ parsed_arguments parse(int argc, char** argv) {
         } else if (arg == "series45") {
             s.kind = step_kind::run_series45;
             out.has_command = true;
+        } else if (arg == "snapshot") {
+            if (i + 1 >= argc) throw usage_error{"command 'snapshot' needs a FILE"};
+            s.kind = step_kind::run_snapshot;
+            s.text = argv[++i];
+            out.has_command = true;
         } else if (!arg.empty() && arg[0] == '-') {
             throw usage_error{"unknown option '" + std::string(argv[i]) + "'"};
         } else {
@@ -298,6 +307,13 @@ void apply(const step& s, settings_record& settings, engine& e) {
             break;
         case step_kind::run_series45:
             diagonal_series(e);
+            break;
+        case step_kind::run_snapshot:
+            try {
+                write_snapshot(s.text);
+            } catch (const error& failure) {
+                throw error("snapshot: " + failure.message());
+            }
             break;
     }
 }
