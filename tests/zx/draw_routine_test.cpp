@@ -1,0 +1,349 @@
+// Every listing the engine writes, drawn by the draw routine on an emulated Z80: the screen
+// that each view leaves must be the engine's raster of that view, as the listing options cut,
+// shift and invert it, with no other byte of memory written and the documented T-states.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/view_settings.h"
+#include "support/temp_dir.h"
+#include "views/commands.h"
+#include "views/engine.h"
+#include "views/progress.h"
+#include "zx/draw_routine.h"
+#include "zx/listing_reader.h"
+#include "zx/z80_machine.h"
+
+namespace vistrel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::z80_machine;
+using reg = z80_machine::reg;
+
+const fs::path sample_face = fs::path(VISTREL_SOURCE_DIR) / "examples" / "brick_wall.bmp";
+
+// Where the tests put things in the 64K.
+constexpr uint16_t view_address = 0x8000;  // the view's count byte, then its records
+constexpr uint16_t routine_address = 0xF123;
+constexpr uint16_t sentinel_address = 0xF000;  // a HALT that the routine returns to
+constexpr uint16_t stack_top = 0xFF00;
+constexpr uint8_t screen_fill = 0x24;  // what the display file holds before a view is drawn
+constexpr uint8_t attribute_fill = 0x38;
+
+using raster_cells = std::vector<uint8_t>;  // screen_raster::screen_cells, flat
+
+struct raster_view {
+    std::string label;
+    raster_cells cells;
+};
+
+// Keeps the raster of every view of a series: the bar moves once a view is listed.
+class raster_keeper : public silent_progress {
+  public:
+    void set_position(int value) override {
+        silent_progress::set_position(value);
+        if (value > 0 && e != nullptr) keep();
+    }
+    void keep() {
+        const auto* first = &e->raster.screen_cells[0][0][0][0];
+        views.push_back({e->sprite_name, raster_cells(first, first + sizeof e->raster.screen_cells)});
+    }
+    engine* e = nullptr;
+    std::vector<raster_view> views;
+};
+
+struct listing_options {
+    bool attributes = false, inverted = false, cols_from_zero = false, rows_from_zero = false;
+    int max_col = 31, max_row = 23;
+};
+
+listing_options options_of(const view_settings& s) {
+    listing_options o;
+    o.attributes = s.checked(check_box::CheckBox4);
+    o.inverted = s.checked(check_box::CheckBox6);
+    o.cols_from_zero = s.checked(check_box::CheckBox8);
+    o.rows_from_zero = s.checked(check_box::CheckBox9);
+    if (s.checked(check_box::CheckBox2)) o.max_col = 15, o.max_row = 23;
+    if (s.checked(check_box::CheckBox1)) o.max_col = 31, o.max_row = 11;
+    if (s.checked(check_box::CheckBox5)) o.max_col = 15, o.max_row = 11;
+    return o;
+}
+
+// The screen a view must leave: the display file and the attributes, drawn from the raster
+// of the view over the fill, cell by cell as the listing options say. `limit` stops after
+// that many cells in listing order (row by row, each from the left).
+struct screen {
+    std::vector<uint8_t> display = std::vector<uint8_t>(6144, screen_fill);
+    std::vector<uint8_t> attributes = std::vector<uint8_t>(768, attribute_fill);
+    int cells = 0;
+};
+
+screen expected_screen(const raster_cells& raster, const listing_options& o, bool or_into_screen,
+                       int limit = 768) {
+    auto at = [&](int col, int row, int line, int bit) {
+        return raster[((static_cast<std::size_t>(col) * 24 + row) * 8 + line) * 8 + bit];
+    };
+    bool ink[32][24] = {};
+    int min_col = 32, min_row = 24;
+    for (int c = 0; c < 32; ++c)
+        for (int r = 0; r < 24; ++r) {
+            for (int p = 0; p < 64; ++p) ink[c][r] = ink[c][r] || at(c, r, p / 8, p % 8) != 0;
+            if (ink[c][r]) min_col = std::min(min_col, c), min_row = std::min(min_row, r);
+        }
+    screen out;
+    for (int r = 0; r < 24; ++r) {
+        for (int c = 0; c < 32; ++c) {
+            if (!ink[c][r] || r > o.max_row || c > o.max_col || out.cells == limit) continue;
+            ++out.cells;
+            const int row = r - (o.rows_from_zero ? min_row : 0);
+            const int col = c - (o.cols_from_zero ? min_col : 0);
+            for (int line = 0; line < 8; ++line) {
+                unsigned byte = 0;
+                for (int b = 0; b < 8; ++b) byte |= static_cast<unsigned>(at(c, r, line, b)) << b;
+                if (o.inverted) byte = 255 - byte;
+                uint8_t& shown = out.display[((row & 0x18) | line) << 8 | (row & 7) << 5 | col];
+                shown = static_cast<uint8_t>(or_into_screen ? shown | byte : byte);
+            }
+            if (o.attributes) out.attributes[32 * row + col] = 1;
+        }
+    }
+    return out;
+}
+
+int differing_pixels(const uint8_t* a, const uint8_t* b, std::size_t n) {
+    int count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += std::popcount(static_cast<unsigned>(a[i] ^ b[i]));
+    return count;
+}
+
+// A machine with the routine loaded, the screen filled and one view's bytes in place.
+struct drawing_machine {
+    drawing_machine(const draw_routine& routine, const std::vector<uint8_t>& view_bytes) {
+        auto& memory = machine.memory();
+        std::memset(&memory[0x4000], screen_fill, 6144);
+        std::memset(&memory[0x5800], attribute_fill, 768);
+        machine.load(routine_address, routine.code);
+        machine.load(view_address, view_bytes);
+        machine.set(reg::sp, stack_top);
+        machine.set(reg::iy, 0x5C3A);  // as BASIC leaves them
+        machine.set(reg::hl_alt, 0x2758);
+        machine.allow_writes(0x4000, 0x5AFF);
+        machine.allow_writes(stack_top - 4, stack_top - 3);  // below the return address
+    }
+    z80_machine machine;
+};
+
+struct run_outcome {
+    int display_pixels_differing = 0, attributes_differing = 0;
+    int64_t t_states = 0;
+    bool halted = false, registers_kept = false;
+    std::size_t stray_writes = 0;
+};
+
+run_outcome draw(const draw_routine& routine, const std::vector<uint8_t>& view_bytes,
+                 bool sixteen_bit_entry, const screen& expected) {
+    drawing_machine m(routine, view_bytes);
+    const int32_t count = view_bytes[0] + 0;
+    if (sixteen_bit_entry) {
+        m.machine.set(reg::hl, view_address + 1);
+        m.machine.set(reg::bc, static_cast<uint16_t>(
+                                   (view_bytes.size() - 1) / (routine.attributes ? 11 : 10)));
+    } else {
+        m.machine.set(reg::hl, view_address);
+    }
+    (void)count;
+    const uint16_t entry = routine_address + (sixteen_bit_entry ? routine.draw_records : routine.draw_view);
+    const auto result = m.machine.call(entry, sentinel_address, 10'000'000);
+    run_outcome out;
+    out.halted = result.halted;
+    out.t_states = result.t_states;
+    const auto& memory = m.machine.memory();
+    out.display_pixels_differing = differing_pixels(&memory[0x4000], expected.display.data(), 6144);
+    for (int i = 0; i < 768; ++i) out.attributes_differing += memory[0x5800 + i] != expected.attributes[i];
+    out.stray_writes = m.machine.stray_writes().size();
+    out.registers_kept = m.machine.get(reg::iy) == 0x5C3A && m.machine.get(reg::hl_alt) == 0x2758 &&
+                         m.machine.get(reg::sp) == stack_top;
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// The faces and settings of the table.
+
+struct face_points {
+    int width, height;
+    std::string text;  // the point file
+};
+
+// Ink points scattered over a face of the given size, each pixel inked with `density` %.
+face_points random_face(unsigned seed, int width, int height, int density) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> percent(0, 99);
+    face_points face{width, height, ""};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (percent(random) < density)
+                face.text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+    return face;
+}
+
+struct settings_case {
+    const char* name;
+    std::vector<check_box> boxes;  // ticked, on top of the defaults
+    int face = 0;                  // 0 the sample face, else an index into the random faces
+    std::vector<const char*> listings = {"source.txt", "sprites90.txt", "sprites45.txt"};
+    const char* faces = "side";
+};
+
+// The views of one run of the engine: per listing written, the rasters of its views.
+struct engine_run {
+    std::vector<std::pair<std::string, std::vector<raster_view>>> listings;
+    listing_options options;
+};
+
+engine_run run_engine(const settings_case& c, const std::vector<face_points>& faces) {
+    settings_record settings;
+    raster_keeper keeper;
+    const std::unique_ptr<engine> e = make_engine(settings, keeper, ',');
+    keeper.e = e.get();
+    for (check_box box : c.boxes) settings.set_checked(box, true);
+    const std::string kinds = c.faces;
+    settings.set_checked(check_box::CheckBox10, kinds.find("front") != std::string::npos);
+    settings.set_checked(check_box::CheckBox7, kinds.find("side") != std::string::npos);
+    settings.set_checked(check_box::CheckBox11, kinds.find("top") != std::string::npos);
+    settings.set_checked(check_box::CheckBox12, kinds.find("bottom") != std::string::npos);
+    if (c.face == 0) {
+        import_face(*e, sample_face.string());
+    } else {
+        const face_points& face = faces[c.face - 1];
+        testing::write_file("original.txt", face.text);
+        for (edit box : {edit::Edit5, edit::Edit3}) settings.set_edit_text(box, std::to_string(face.width));
+        for (edit box : {edit::Edit6, edit::Edit7}) settings.set_edit_text(box, std::to_string(face.height));
+        source_surface(*e);
+    }
+    keeper.keep();
+    engine_run run;
+    run.options = options_of(settings);
+    for (const char* name : c.listings) {
+        const std::string listing = name;
+        if (listing == "sprites90.txt") {
+            keeper.views.clear();
+            straight_series(*e);
+        } else if (listing == "sprites45.txt") {
+            keeper.views.clear();
+            diagonal_series(*e);
+        }
+        run.listings.emplace_back(listing, keeper.views);
+    }
+    return run;
+}
+
+std::string assemble(const std::string& source) {
+    const std::string binary = source + ".bin";
+    const std::string command = std::string(PASMO) + " --bin " + source + " " + binary + " > pasmo.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << testing::read_file("pasmo.log");
+    return fs::exists(binary) ? testing::read_file(binary) : "";
+}
+
+// ---------------------------------------------------------------------------------------
+
+class draw_routine_test : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        faces = {random_face(1, 176, 176, 3), random_face(2, 100, 60, 20),
+                 random_face(3, 256, 176, 4), random_face(4, 37, 150, 50)};
+    }
+    static std::vector<face_points> faces;
+};
+std::vector<face_points> draw_routine_test::faces;
+
+TEST_F(draw_routine_test, every_view_of_every_listing_draws_its_raster_in_the_documented_t_states) {
+    ASSERT_TRUE(fs::exists(sample_face)) << sample_face;
+    using enum check_box;
+    const std::vector<settings_case> cases = {
+        {"the sample face, default options", {}},
+        {"the sample face, attribute and inverted bytes", {CheckBox4, CheckBox6}},
+        {"the sample face, left half, columns from zero", {CheckBox2, CheckBox8}},
+        {"the sample face, top half, rows from zero", {CheckBox1, CheckBox9}},
+        {"the sample face, top-left quarter, both shifts, attributes",
+         {CheckBox5, CheckBox8, CheckBox9, CheckBox4}},
+        {"a sparse random face, every face kind, inverted",
+         {CheckBox6}, 1, {"source.txt", "sprites90.txt", "sprites45.txt"}, "front,side,top,bottom"},
+        {"a dense random face, attributes, columns from zero",
+         {CheckBox4, CheckBox8}, 2, {"source.txt", "sprites90.txt"}, "front,top"},
+        {"a face over the whole screen: more than 255 sprites", {}, 3, {"source.txt"}},
+        {"a face over the whole screen, attributes and inverted", {CheckBox4, CheckBox6}, 3, {"source.txt"}},
+        {"a narrow solid face, both shifts, top half", {CheckBox1, CheckBox8, CheckBox9}, 4,
+         {"source.txt", "sprites45.txt"}, "front,side,bottom"},
+    };
+    bool saw_a_view_above_255 = false;
+    for (const settings_case& c : cases) {
+        testing::temp_dir dir;
+        const engine_run run = run_engine(c, faces);
+        for (const auto& [file, rasters] : run.listings) {
+            SCOPED_TRACE(std::string(c.name) + ", " + file);
+            const listing read = read_listing(file);
+            const std::string binary = assemble(file);
+            ASSERT_EQ(static_cast<int64_t>(binary.size()), read.byte_total);
+            ASSERT_EQ(read.record_size, run.options.attributes ? 11 : 10);
+
+            // The views that list something, in the order of the rasters.
+            std::size_t at = 0, v = 0;
+            for (const raster_view& raster : rasters) {
+                const screen expected_ld = expected_screen(raster.cells, run.options, false);
+                if (expected_ld.cells == 0) continue;
+                ASSERT_LT(v, read.views.size());
+                const listed_view& view = read.views[v++];
+                EXPECT_EQ(view.label, raster.label);
+                ASSERT_EQ(view.count, expected_ld.cells) << view.label;
+
+                const std::vector<uint8_t> view_bytes(
+                    binary.begin() + static_cast<std::ptrdiff_t>(at),
+                    binary.begin() + static_cast<std::ptrdiff_t>(at + 1 + view.records.size()));
+                at += view_bytes.size();
+                EXPECT_EQ(view_bytes[0], view.count % 256) << view.label;
+                EXPECT_TRUE(std::equal(view.records.begin(), view.records.end(), view_bytes.begin() + 1))
+                    << view.label << ": the reader's records are the assembler's bytes";
+
+                for (bool or_into_screen : {false, true}) {
+                    SCOPED_TRACE(view.label + (or_into_screen ? " OR" : " LD"));
+                    const draw_routine& routine = assembled_draw_routine(run.options.attributes, or_into_screen);
+                    const screen expected = expected_screen(raster.cells, run.options, or_into_screen);
+                    const run_outcome drawn = draw(routine, view_bytes, true, expected);
+                    EXPECT_TRUE(drawn.halted);
+                    EXPECT_EQ(drawn.display_pixels_differing, 0);
+                    EXPECT_EQ(drawn.attributes_differing, 0);
+                    EXPECT_EQ(drawn.stray_writes, 0u);
+                    EXPECT_TRUE(drawn.registers_kept);
+                    EXPECT_EQ(drawn.t_states,
+                              draw_records_t_states(run.options.attributes, or_into_screen, view.count));
+
+                    if (view.count > 255) {
+                        saw_a_view_above_255 = true;
+                        const screen low_byte =
+                            expected_screen(raster.cells, run.options, or_into_screen, view.count % 256);
+                        const run_outcome drawn8 = draw(routine, view_bytes, false, low_byte);
+                        EXPECT_EQ(drawn8.display_pixels_differing, 0) << "the 8-bit entry draws count mod 256";
+                        EXPECT_EQ(drawn8.attributes_differing, 0);
+                        EXPECT_EQ(drawn8.stray_writes, 0u);
+                        EXPECT_EQ(drawn8.t_states, draw_view_t_states(run.options.attributes, or_into_screen,
+                                                                      static_cast<uint8_t>(view.count)));
+                    }
+                }
+            }
+            EXPECT_EQ(v, read.views.size());
+            EXPECT_EQ(at, binary.size());
+        }
+    }
+    EXPECT_TRUE(saw_a_view_above_255);
+}
+
+}  // namespace
+}  // namespace vistrel

@@ -1,0 +1,115 @@
+#include "zx/z80_machine.h"
+
+#include <z80ex/z80ex.h>
+
+#include <stdexcept>
+
+namespace vistrel::testing {
+namespace {
+
+constexpr Z80_REG_T z80ex_register(z80_machine::reg r) {
+    switch (r) {
+        case z80_machine::reg::af: return regAF;
+        case z80_machine::reg::bc: return regBC;
+        case z80_machine::reg::de: return regDE;
+        case z80_machine::reg::hl: return regHL;
+        case z80_machine::reg::af_alt: return regAF_;
+        case z80_machine::reg::bc_alt: return regBC_;
+        case z80_machine::reg::de_alt: return regDE_;
+        case z80_machine::reg::hl_alt: return regHL_;
+        case z80_machine::reg::ix: return regIX;
+        case z80_machine::reg::iy: return regIY;
+        case z80_machine::reg::pc: return regPC;
+        case z80_machine::reg::sp: return regSP;
+        case z80_machine::reg::i: return regI;
+        case z80_machine::reg::im: return regIM;
+        case z80_machine::reg::iff1: return regIFF1;
+        case z80_machine::reg::iff2: return regIFF2;
+    }
+    return regPC;
+}
+
+constexpr int64_t interrupt_length = 32;  // T-states the ULA holds /INT low
+
+}  // namespace
+
+z80_machine::z80_machine()
+    : cpu_(z80ex_create(read_memory, this, write_memory, this, read_port, this, write_port, this,
+                        interrupt_vector, this)) {
+    if (cpu_ == nullptr) throw std::runtime_error("z80ex_create failed");
+}
+
+z80_machine::~z80_machine() { z80ex_destroy(cpu_); }
+
+void z80_machine::load(uint16_t address, std::span<const uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        memory_[static_cast<uint16_t>(address + i)] = bytes[i];
+}
+
+void z80_machine::set(reg r, uint16_t value) { z80ex_set_reg(cpu_, z80ex_register(r), value); }
+
+uint16_t z80_machine::get(reg r) const { return z80ex_get_reg(cpu_, z80ex_register(r)); }
+
+void z80_machine::allow_writes(uint16_t first, uint16_t last) { allowed_.emplace_back(first, last); }
+
+z80_machine::run_result z80_machine::run(int64_t limit, bool stop_at_halt) {
+    run_result result;
+    if (stop_at_halt && z80ex_doing_halt(cpu_)) {
+        result.halted = true;
+        return result;
+    }
+    const int64_t start = clock_;
+    int64_t last_interrupt_frame = -1;
+    while (clock_ - start < limit) {
+        if (interrupt_period_ > 0) {
+            const int64_t frame = clock_ / interrupt_period_;
+            if (frame != last_interrupt_frame && clock_ % interrupt_period_ < interrupt_length) {
+                const int taken = z80ex_int(cpu_);
+                if (taken > 0) {
+                    last_interrupt_frame = frame;
+                    clock_ += taken;
+                    ++interrupts_;
+                    continue;
+                }
+            }
+        }
+        const int t = z80ex_step(cpu_);
+        if (stop_at_halt && z80ex_doing_halt(cpu_)) {
+            result.halted = true;  // the HALT itself is not counted
+            break;
+        }
+        clock_ += t;
+    }
+    result.t_states = clock_ - start;
+    return result;
+}
+
+z80_machine::run_result z80_machine::call(uint16_t entry, uint16_t sentinel, int64_t limit) {
+    memory_[sentinel] = 0x76;  // HALT
+    const uint16_t sp = static_cast<uint16_t>(get(reg::sp) - 2);
+    memory_[sp] = static_cast<uint8_t>(sentinel & 0xFF);
+    memory_[static_cast<uint16_t>(sp + 1)] = static_cast<uint8_t>(sentinel >> 8);
+    set(reg::sp, sp);
+    set(reg::pc, entry);
+    return run(limit);
+}
+
+uint8_t z80_machine::read_memory(_z80_cpu_context*, uint16_t address, int, void* self) {
+    return static_cast<z80_machine*>(self)->memory_[address];
+}
+
+void z80_machine::write_memory(_z80_cpu_context*, uint16_t address, uint8_t value, void* self) {
+    z80_machine& m = *static_cast<z80_machine*>(self);
+    bool allowed = m.allowed_.empty();
+    for (const auto& [first, last] : m.allowed_) allowed = allowed || (address >= first && address <= last);
+    if (!allowed) m.stray_writes_.push_back({address, value});
+    m.memory_[address] = value;
+}
+
+uint8_t z80_machine::read_port(_z80_cpu_context*, uint16_t, void*) { return 0xFF; }
+
+void z80_machine::write_port(_z80_cpu_context*, uint16_t, uint8_t, void*) {}
+
+uint8_t z80_machine::interrupt_vector(_z80_cpu_context*, void*) { return 0xFF; }
+
+}  // namespace vistrel::testing

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct _z80_cpu_context;
+
+namespace vistrel::testing {
+
+// A Z80 with 64K of RAM laid out as a 48K Spectrum's (display file at 4000h, attributes at
+// 5800h; the ROM area is plain RAM, blank unless loaded), for running Z80 code under test.
+// Every port reads FFh (no key pressed); port writes are ignored.
+class z80_machine {
+  public:
+    enum class reg { af, bc, de, hl, af_alt, bc_alt, de_alt, hl_alt, ix, iy, pc, sp, i, im, iff1, iff2 };
+
+    z80_machine();
+    ~z80_machine();
+    z80_machine(const z80_machine&) = delete;
+    z80_machine& operator=(const z80_machine&) = delete;
+
+    std::array<uint8_t, 65536>& memory() { return memory_; }
+    // Copies bytes into memory from `address` on (wrapping at 64K); not counted as writes.
+    void load(uint16_t address, std::span<const uint8_t> bytes);
+
+    void set(reg r, uint16_t value);
+    uint16_t get(reg r) const;
+
+    // Raises the maskable interrupt every `period` T-states (0: never), counted from the
+    // machine's first T-state; it is held for 32 T-states, as the 48K ULA holds it.
+    void set_interrupt_period(int64_t period) { interrupt_period_ = period; }
+
+    // Writes outside the allowed ranges are kept in stray_writes(). With no range allowed,
+    // every write is allowed.
+    struct memory_write {
+        uint16_t address;
+        uint8_t value;
+    };
+    void allow_writes(uint16_t first, uint16_t last);
+    const std::vector<memory_write>& stray_writes() const { return stray_writes_; }
+
+    // Runs instructions until a HALT has been executed (when `stop_at_halt`) or `limit`
+    // T-states have passed. Returns the T-states this run took; the HALT that stops it is
+    // not counted, so running `CALL entry` into a HALT sentinel counts exactly the call.
+    struct run_result {
+        bool halted = false;
+        int64_t t_states = 0;
+    };
+    run_result run(int64_t limit, bool stop_at_halt = true);
+
+    // Runs the routine at `entry` as CALLed from a HALT at `sentinel`: pushes the sentinel's
+    // address as the return address (a load, not a counted write), jumps to `entry` and runs
+    // until the HALT. The T-states are those from the entry's first instruction to its RET.
+    run_result call(uint16_t entry, uint16_t sentinel, int64_t limit);
+
+    int64_t t_states() const { return clock_; }  // since the machine was made
+    int64_t interrupts_accepted() const { return interrupts_; }
+
+  private:
+    static uint8_t read_memory(_z80_cpu_context*, uint16_t address, int m1, void* self);
+    static void write_memory(_z80_cpu_context*, uint16_t address, uint8_t value, void* self);
+    static uint8_t read_port(_z80_cpu_context*, uint16_t port, void* self);
+    static void write_port(_z80_cpu_context*, uint16_t port, uint8_t value, void* self);
+    static uint8_t interrupt_vector(_z80_cpu_context*, void* self);
+
+    _z80_cpu_context* cpu_;
+    std::array<uint8_t, 65536> memory_{};
+    std::vector<std::pair<uint16_t, uint16_t>> allowed_;
+    std::vector<memory_write> stray_writes_;
+    int64_t interrupt_period_ = 0;
+    int64_t clock_ = 0;
+    int64_t interrupts_ = 0;
+};
+
+}  // namespace vistrel::testing

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vistrel {
+
+// One view of a listing as read back: its label, the count as its count line writes it (which
+// may exceed the byte that the assembler keeps), and its records as the assembler lays them
+// out (flag bits + row, column, [attribute,] eight pixel bytes).
+struct listed_view {
+    std::string label;
+    int32_t count = 0;
+    std::vector<uint8_t> records;  // count * record_size bytes
+};
+
+// A listing file read back: its views in file order, the size of every record (10, or 11
+// with the attribute byte; 10 when the file holds no record) and the byte total that its
+// trailer line states.
+struct listing {
+    std::vector<listed_view> views;
+    int record_size = 10;
+    int64_t byte_total = 0;
+};
+
+// Reads a listing file as the views write it. Strict: a line that is not what the format
+// puts there, sprite lines of two sizes, or a trailer whose total disagrees with the lines
+// raises vistrel::error with a message "FILE: line N: ..." (input/output failures "FILE:
+// MESSAGE").
+listing read_listing(const std::string& file_name);
+
+}  // namespace vistrel
