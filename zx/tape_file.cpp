@@ -6,8 +6,8 @@ namespace vistrel {
 
 namespace {
 
-constexpr uint8_t token_clear = 0xFD, token_load = 0xEF, token_code = 0xAF,
-                  token_randomize = 0xF9, token_usr = 0xC0;
+constexpr uint8_t token_clear = 0xFD, token_load = 0xEF, token_code = 0xAF, token_randomize = 0xF9,
+                  token_usr = 0xC0;
 constexpr uint8_t number_marker = 0x0E, end_of_line = 0x0D;
 
 // A number in a BASIC line: its digits as typed, then the marker and the 5-byte small integer.
@@ -20,8 +20,8 @@ void put_number(std::vector<uint8_t>& line, uint16_t value) {
 std::vector<uint8_t> loader_program(uint16_t origin) {
     std::vector<uint8_t> text{token_clear};
     put_number(text, static_cast<uint16_t>(origin - 1));
-    text.insert(text.end(), {':', token_load, '"', '"', token_code, ':', token_randomize,
-                             token_usr});
+    text.insert(text.end(),
+                {':', token_load, '"', '"', token_code, ':', token_randomize, token_usr});
     put_number(text, origin);
     text.push_back(end_of_line);
 
@@ -50,8 +50,8 @@ void put_file(std::vector<uint8_t>& tape, uint8_t type, const std::vector<uint8_
               uint16_t parameter1, uint16_t parameter2) {
     std::vector<uint8_t> header{type};
     header.insert(header.end(), tape_name, tape_name + 10);
-    for (uint32_t word : {static_cast<uint32_t>(data.size()), uint32_t{parameter1},
-                          uint32_t{parameter2}}) {
+    for (uint32_t word :
+         {static_cast<uint32_t>(data.size()), uint32_t{parameter1}, uint32_t{parameter2}}) {
         header.push_back(static_cast<uint8_t>(word & 0xFF));
         header.push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
     }

@@ -1,3 +1,5 @@
+#include "zx/spectrum_program.h"
+
 #include <gtest/gtest.h>
 #include <libspectrum.h>
 #include <z80ex/z80ex.h>
@@ -12,7 +14,6 @@
 #include "support/spectrum_screens.h"
 #include "views/commands.h"
 #include "zx/snapshot_command.h"
-#include "zx/spectrum_program.h"
 
 namespace vistrel {
 namespace {
@@ -87,10 +88,10 @@ void load_snapshot(spectrum_48& machine, const std::string& file) {
     const std::string bytes = read_file(file);
     ASSERT_EQ(libspectrum_init(), LIBSPECTRUM_ERROR_NONE);
     std::unique_ptr<libspectrum_snap, snap_deleter> snap(libspectrum_snap_alloc());
-    ASSERT_EQ(libspectrum_snap_read(snap.get(),
-                                    reinterpret_cast<const libspectrum_byte*>(bytes.data()),
-                                    bytes.size(), LIBSPECTRUM_ID_UNKNOWN, file.c_str()),
-              LIBSPECTRUM_ERROR_NONE);
+    ASSERT_EQ(
+        libspectrum_snap_read(snap.get(), reinterpret_cast<const libspectrum_byte*>(bytes.data()),
+                              bytes.size(), LIBSPECTRUM_ID_UNKNOWN, file.c_str()),
+        LIBSPECTRUM_ERROR_NONE);
     ASSERT_EQ(libspectrum_snap_machine(snap.get()), LIBSPECTRUM_MACHINE_48);
     const int pages[3] = {5, 2, 0};
     for (int i = 0; i < 3; ++i)
@@ -172,12 +173,11 @@ TEST_P(snapshot_runs, every_view_is_held_on_screen_in_listing_order_then_again) 
     EXPECT_TRUE(held[expected.size()] == expected[0]) << "the first view again";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    formats, snapshot_runs,
-    ::testing::Values(snapshot_case{"views.z80", false, false},
-                      snapshot_case{"views.sna", false, false},
-                      snapshot_case{"views.z80", true, true},
-                      snapshot_case{"views.sna", false, true}));
+INSTANTIATE_TEST_SUITE_P(formats, snapshot_runs,
+                         ::testing::Values(snapshot_case{"views.z80", false, false},
+                                           snapshot_case{"views.sna", false, false},
+                                           snapshot_case{"views.z80", true, true},
+                                           snapshot_case{"views.sna", false, true}));
 
 TEST_F(spectrum_program_test, a_key_press_ends_the_hold_and_a_held_key_only_once) {
     const std::vector<std::string> expected = listed_screens(make_listings(false, false));
@@ -206,11 +206,14 @@ TEST_F(spectrum_program_test, tape_holds_a_basic_loader_and_the_snapshot_code) {
 
     // 10 CLEAR 24575: LOAD "" CODE : RANDOMIZE USR 24576, tokenised, numbers with their
     // five-byte forms.
-    const std::string basic_line = std::string("\xFD" "24575\x0E\0\0\xFF\x5F\0", 12) +
+    const std::string basic_line = std::string(
+                                       "\xFD"
+                                       "24575\x0E\0\0\xFF\x5F\0",
+                                       12) +
                                    ":\xEF\"\"\xAF:\xF9\xC0" +
                                    std::string("24576\x0E\0\0\x00\x60\0\x0D", 12);
-    const std::string program = std::string("\0\x0A", 2) +
-                                static_cast<char>(basic_line.size()) + '\0' + basic_line;
+    const std::string program =
+        std::string("\0\x0A", 2) + static_cast<char>(basic_line.size()) + '\0' + basic_line;
     const std::string& header = blocks[0];
     ASSERT_EQ(header.size(), 19u);
     EXPECT_EQ(header[0], '\0') << "header flag";
@@ -234,9 +237,9 @@ TEST_F(spectrum_program_test, tape_holds_a_basic_loader_and_the_snapshot_code) {
 
     spectrum_48 snapshot;
     load_snapshot(snapshot, "views.z80");
-    EXPECT_EQ(blocks[3].substr(1, length),
-              std::string(reinterpret_cast<const char*>(snapshot.memory.data() + viewer_origin),
-                          length));
+    EXPECT_EQ(
+        blocks[3].substr(1, length),
+        std::string(reinterpret_cast<const char*>(snapshot.memory.data() + viewer_origin), length));
 }
 
 TEST_F(spectrum_program_test, tape_code_runs_from_its_usr_address) {
@@ -270,8 +273,7 @@ TEST(spectrum_program, views_that_do_not_fit_name_the_bytes_needed_and_free) {
         FAIL() << "no error";
     } catch (const error& failure) {
         EXPECT_EQ(failure.message(), "the views need 41010 bytes, but only " +
-                                         std::to_string(free_bytes) +
-                                         " are free above the viewer");
+                                         std::to_string(free_bytes) + " are free above the viewer");
     }
     // What fits exactly is accepted.
     big.views.pop_back();
