@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
+#include "base/error.h"
+#include "views/commands.h"
 #include "zx/draw_routine.h"
 
 namespace vistrel {
@@ -21,8 +24,13 @@ std::string frame_share(int64_t t_states) {
 }
 
 row numbers(const std::string& label, int64_t sprites, int64_t bytes, int64_t ld, int64_t or_) {
-    return {label,           std::to_string(sprites), std::to_string(bytes), std::to_string(ld),
-            frame_share(ld), std::to_string(or_),     frame_share(or_)};
+    return {label,
+            std::to_string(sprites),
+            std::to_string(bytes),
+            std::to_string(ld),
+            frame_share(ld),
+            std::to_string(or_),
+            frame_share(or_)};
 }
 
 }  // namespace
@@ -38,9 +46,9 @@ std::string view_report(const std::string& file_name, const listing& views) {
         const int64_t view_ld = draw_records_t_states(attributes, false, view.count);
         const int64_t view_or = draw_records_t_states(attributes, true, view.count);
         rows.push_back(numbers(view.label, view.count, view_bytes, view_ld, view_or));
-        notes.push_back(view.count > 255
-                            ? "count above 255: its DEFB keeps " + std::to_string(view.count % 256)
-                            : "");
+        notes.push_back(view.count > 255 ? "count above 255: its DEFB keeps " +
+                                               std::to_string(view.count % 256)
+                                         : "");
         sprites += view.count, bytes += view_bytes, ld += view_ld, or_ += view_or;
     }
     rows.push_back(numbers("total", sprites, bytes, ld, or_));
@@ -59,6 +67,25 @@ std::string view_report(const std::string& file_name, const listing& views) {
             line += std::string(width[c] - rows[i][c].size() + 2, ' ') + rows[i][c];
         if (!notes[i].empty()) line += "  " + notes[i];
         out += line + "\n";
+    }
+    return out;
+}
+
+std::string report_listings(const std::vector<std::string>& file_names) {
+    std::vector<std::string> files = file_names;
+    if (files.empty()) {
+        for (const char* name : {source_listing_name, straight_listing_name, diagonal_listing_name}) {
+            std::error_code ignored;
+            if (std::filesystem::exists(name, ignored)) files.push_back(name);
+        }
+        if (files.empty())
+            throw error(std::string("no listing in the folder (") + source_listing_name + ", " +
+                        straight_listing_name + ", " + diagonal_listing_name + ")");
+    }
+    std::string out;
+    for (const std::string& file : files) {
+        if (!out.empty()) out += "\n";
+        out += view_report(file, read_listing(file));
     }
     return out;
 }
