@@ -37,8 +37,9 @@ screenshot: build
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVISTREL_GUI=OFF -DVISTREL_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target vistrel_bench
+	cmake --build build-bench -j $(JOBS) --target vistrel_bench draw_bench
 	build-bench/bench/vistrel_bench
+	build-bench/bench/draw_bench
 
 FUZZ_SECONDS ?= 60
 fuzz: deps

@@ -18,6 +18,7 @@
 #include "views/engine.h"
 #include "views/preview_png.h"
 #include "zx/snapshot_command.h"
+#include "zx/view_report.h"
 
 #ifndef VISTREL_VERSION
 #define VISTREL_VERSION "unknown"
@@ -37,6 +38,9 @@ constexpr const char* usage_text =
     "  source                   the source face view; writes source.txt\n"
     "  series90                 the straight perspective series; writes sprites90.txt\n"
     "  series45                 the diagonal perspective series; writes sprites45.txt\n"
+    "  report [LISTING]...      print each view's sprites, bytes and draw T-states for the\n"
+    "                           listings named, or the folder's source.txt, sprites90.txt\n"
+    "                           and sprites45.txt\n"
     "  snapshot FILE            a 48K Spectrum program showing every view of the folder's\n"
     "                           listings in turn; FILE ends in .z80, .sna or .tap\n"
     "\n"
@@ -120,7 +124,8 @@ enum class step_kind {
     run_source,
     run_series90,
     run_series45,
-    run_snapshot
+    run_snapshot,
+    run_report
 };
 
 // One argument's effect, in the order given.
@@ -131,7 +136,15 @@ struct step {
     bool on = false;
     bool faces[4] = {false, false, false, false};  // front, side, top, bottom
     int value = 0;
+    std::vector<std::string> listings;  // report's
 };
+
+// The words that end report's list of listings, as an option does.
+bool is_command_word(const std::string& arg) {
+    for (const char* word : {"import", "source", "series90", "series45", "report", "snapshot"})
+        if (arg == word) return true;
+    return false;
+}
 
 struct parsed_arguments {
     std::vector<step> steps;
@@ -269,6 +282,11 @@ parsed_arguments parse(int argc, char** argv) {
             s.kind = step_kind::run_snapshot;
             s.text = argv[++i];
             out.has_command = true;
+        } else if (arg == "report") {
+            s.kind = step_kind::run_report;
+            while (i + 1 < argc && argv[i + 1][0] != '-' && !is_command_word(argv[i + 1]))
+                s.listings.push_back(argv[++i]);
+            out.has_command = true;
         } else if (!arg.empty() && arg[0] == '-') {
             throw usage_error{"unknown option '" + std::string(argv[i]) + "'"};
         } else {
@@ -313,6 +331,13 @@ void apply(const step& s, settings_record& settings, engine& e) {
                 write_snapshot(s.text);
             } catch (const error& failure) {
                 throw error("snapshot: " + failure.message());
+            }
+            break;
+        case step_kind::run_report:
+            try {
+                std::fputs(report_listings(s.listings).c_str(), stdout);
+            } catch (const error& failure) {
+                throw error("report: " + failure.message());
             }
             break;
     }

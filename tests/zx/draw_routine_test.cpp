@@ -151,7 +151,6 @@ struct run_outcome {
 run_outcome draw(const draw_routine& routine, const std::vector<uint8_t>& view_bytes,
                  bool sixteen_bit_entry, const screen& expected) {
     drawing_machine m(routine, view_bytes);
-    const int32_t count = view_bytes[0] + 0;
     if (sixteen_bit_entry) {
         m.machine.set(reg::hl, view_address + 1);
         m.machine.set(reg::bc, static_cast<uint16_t>(
@@ -159,7 +158,6 @@ run_outcome draw(const draw_routine& routine, const std::vector<uint8_t>& view_b
     } else {
         m.machine.set(reg::hl, view_address);
     }
-    (void)count;
     const uint16_t entry = routine_address + (sixteen_bit_entry ? routine.draw_records : routine.draw_view);
     const auto result = m.machine.call(entry, sentinel_address, 10'000'000);
     run_outcome out;
@@ -172,6 +170,92 @@ run_outcome draw(const draw_routine& routine, const std::vector<uint8_t>& view_b
     out.registers_kept = m.machine.get(reg::iy) == 0x5C3A && m.machine.get(reg::hl_alt) == 0x2758 &&
                          m.machine.get(reg::sp) == stack_top;
     return out;
+}
+
+
+// Records of random pixels in cells taken in turn, for counts that no listing needs to hold.
+std::vector<uint8_t> synthetic_view(int32_t count, bool attributes, unsigned seed) {
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes = {static_cast<uint8_t>(count)};
+    for (int32_t k = 0; k < count; ++k) {
+        const int cell = k % 768;
+        bytes.push_back(static_cast<uint8_t>(128 + cell / 32));
+        bytes.push_back(static_cast<uint8_t>(cell % 32));
+        if (attributes) bytes.push_back(static_cast<uint8_t>(random()));
+        for (int p = 0; p < 8; ++p) bytes.push_back(static_cast<uint8_t>(random()));
+    }
+    return bytes;
+}
+
+TEST(draw_routine, t_states_follow_the_formula_for_counts_across_passes_of_256) {
+    for (bool attributes : {false, true}) {
+        for (bool or_into_screen : {false, true}) {
+            const draw_routine& routine = assembled_draw_routine(attributes, or_into_screen);
+            for (int32_t count : {0, 1, 2, 255, 256, 257, 511, 512, 513, 1000}) {
+                SCOPED_TRACE(std::to_string(count) + (attributes ? " with attributes" : "") +
+                             (or_into_screen ? " OR" : " LD"));
+                const std::vector<uint8_t> view = synthetic_view(count, attributes, 7);
+                for (bool sixteen_bit : {true, false}) {
+                    drawing_machine m(routine, view);
+                    m.machine.set(reg::hl, sixteen_bit ? view_address + 1 : view_address);
+                    m.machine.set(reg::bc, static_cast<uint16_t>(count));
+                    const uint16_t entry =
+                        routine_address + (sixteen_bit ? routine.draw_records : routine.draw_view);
+                    const auto result = m.machine.call(entry, sentinel_address, 10'000'000);
+                    ASSERT_TRUE(result.halted);
+                    EXPECT_EQ(result.t_states,
+                              sixteen_bit ? draw_records_t_states(attributes, or_into_screen, count)
+                                          : draw_view_t_states(attributes, or_into_screen,
+                                                               static_cast<uint8_t>(count)));
+                    const int drawn = sixteen_bit ? count : count % 256;
+                    EXPECT_EQ(m.machine.get(reg::hl), view_address + 1 + drawn * (attributes ? 11 : 10))
+                        << "HL ends after the last record drawn";
+                }
+            }
+        }
+    }
+}
+
+TEST(draw_routine, draws_the_same_with_the_frame_interrupt_running) {
+    // An IM 1 handler like the ROM's: it saves what it uses and counts frames through IY.
+    const uint8_t handler[] = {0xF5, 0xE5, 0xFD, 0x34, 0x00, 0xE1, 0xF1, 0xFB, 0xC9};
+    const std::vector<uint8_t> view = synthetic_view(600, true, 11);
+    for (bool or_into_screen : {false, true}) {
+        SCOPED_TRACE(or_into_screen ? "OR" : "LD");
+        screen expected;
+        for (int k = 0; k < 600; ++k) {
+            const uint8_t* record = &view[1 + 11 * k];
+            const int row = record[0] & 31, col = record[1];
+            for (int line = 0; line < 8; ++line) {
+                uint8_t& shown = expected.display[((row & 0x18) | line) << 8 | (row & 7) << 5 | col];
+                shown = static_cast<uint8_t>(or_into_screen ? shown | record[3 + line] : record[3 + line]);
+            }
+            expected.attributes[32 * row + col] = record[2];
+        }
+        const draw_routine& routine = assembled_draw_routine(true, or_into_screen);
+        drawing_machine m(routine, view);
+        m.machine.load(0x0038, handler);
+        m.machine.set(reg::im, 1);
+        m.machine.set(reg::iff1, 1);
+        m.machine.set(reg::iff2, 1);
+        m.machine.set(reg::iy, 0x5C78);  // the frame counter's address
+        m.machine.set_interrupt_period(frame_t_states / 8);
+        m.machine.allow_writes(stack_top - 16, stack_top - 1);  // the handler's stack
+        m.machine.allow_writes(0x5C78, 0x5C78);
+        m.machine.set(reg::hl, view_address + 1);
+        m.machine.set(reg::bc, 600);
+        const auto result =
+            m.machine.call(routine_address + routine.draw_records, sentinel_address, 10'000'000);
+        ASSERT_TRUE(result.halted);
+        EXPECT_GT(m.machine.interrupts_accepted(), 10);
+        EXPECT_EQ(m.machine.memory()[0x5C78], m.machine.interrupts_accepted() % 256);
+        EXPECT_EQ(differing_pixels(&m.machine.memory()[0x4000], expected.display.data(), 6144), 0);
+        EXPECT_TRUE(std::equal(expected.attributes.begin(), expected.attributes.end(),
+                               &m.machine.memory()[0x5800]));
+        EXPECT_TRUE(m.machine.stray_writes().empty());
+        EXPECT_EQ(m.machine.get(reg::iff1), 1) << "interrupts stay enabled";
+        EXPECT_EQ(m.machine.get(reg::iy), 0x5C78);
+    }
 }
 
 // ---------------------------------------------------------------------------------------
