@@ -4,7 +4,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build test test-release test-asan run screenshot bench fuzz clean
+.PHONY: all deps build test test-release test-asan run screenshot spectrum-screenshot bench fuzz clean
 
 all: build
 
@@ -34,6 +34,9 @@ run: build
 
 screenshot: build
 	@scripts/screenshot $(BUILD)/app/vistrel docs/screenshot.png
+
+spectrum-screenshot: build
+	@scripts/spectrum-screenshot $(BUILD)/app/vistrel docs/spectrum.png
 
 bench: deps
 	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVISTREL_GUI=OFF -DVISTREL_TESTS=OFF
