@@ -1,5 +1,7 @@
 #include "support/spectrum_screens.h"
 
+#include <sstream>
+
 #include "support/engine_fixture.h"
 #include "support/temp_dir.h"
 
@@ -15,12 +17,39 @@ std::string display_file(const std::set<std::pair<int, int>>& pixels) {
     return screen;
 }
 
+// The 768 attribute bytes after a view is drawn on a cleared screen: paper 7, ink 0, but the
+// listed attribute in the cells of a listing that has the attribute byte.
+std::string view_attributes(const std::string& listing, const std::string& label) {
+    std::string attributes(768, '\x38');
+    std::istringstream in(listing);
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line == label) {
+            inside = true;
+        } else if (inside && line.empty()) {
+            break;
+        } else if (inside && line.find('+') != std::string::npos) {
+            // "DEFB flags+row,column,attribute, pixel bytes"
+            const std::size_t plus = line.find('+');
+            std::istringstream head(line.substr(plus + 1, line.find(' ', plus) - plus - 1));
+            std::vector<int> values;
+            for (std::string v; std::getline(head, v, ',');)
+                if (!v.empty()) values.push_back(std::stoi(v));
+            if (values.size() == 3)
+                attributes[32 * values[0] + values[1]] = static_cast<char>(values[2]);
+        }
+    }
+    return attributes;
+}
+
 std::vector<std::string> listed_screens(const std::vector<std::string>& listing_files) {
     std::vector<std::string> screens;
     for (const std::string& file : listing_files) {
         const std::string text = read_file(file);
         for (const std::string& label : view_labels(text))
-            screens.push_back(display_file(view_pixels(text, label)));
+            screens.push_back(display_file(view_pixels(text, label)) +
+                              view_attributes(text, label));
     }
     return screens;
 }

@@ -121,7 +121,7 @@ std::vector<std::string> fuse_frames(const std::string& rom, const std::string& 
         char name[32];
         std::snprintf(name, sizeof name, "frame-%08d.scr", f);
         if (!fs::exists(name)) break;
-        screens.push_back(read_file(name).substr(0, 6144));
+        screens.push_back(read_file(name).substr(0, 6912));
         fs::remove(name);
     }
     fs::remove("movie.fmf");

@@ -41,7 +41,7 @@ class spectrum_48 {
 
     void set(int reg, int value) { z80ex_set_reg(cpu_, static_cast<Z80_REG_T>(reg), value); }
 
-    // Runs `count` frames and returns the display file at the end of each.
+    // Runs `count` frames and returns the screen (display file and attributes) at the end of each.
     std::vector<std::string> run_frames(int count) {
         std::vector<std::string> frames;
         for (frame_ = 0; frame_ < count; ++frame_) {
@@ -53,7 +53,7 @@ class spectrum_48 {
                 if (taken > 0) break;
                 held += z80ex_step(cpu_);
             }
-            frames.emplace_back(reinterpret_cast<const char*>(memory.data() + 0x4000), 6144);
+            frames.emplace_back(reinterpret_cast<const char*>(memory.data() + 0x4000), 6912);
         }
         return frames;
     }
@@ -151,6 +151,8 @@ class spectrum_program_test : public testing::engine_test {
 struct snapshot_case {
     const char* file;
     bool source_attributes, series_attributes;
+    const char* name;
+    friend void PrintTo(const snapshot_case& c, std::ostream* out) { *out << c.name; }
 };
 
 class snapshot_runs : public spectrum_program_test,
@@ -173,11 +175,14 @@ TEST_P(snapshot_runs, every_view_is_held_on_screen_in_listing_order_then_again) 
     EXPECT_TRUE(held[expected.size()] == expected[0]) << "the first view again";
 }
 
-INSTANTIATE_TEST_SUITE_P(formats, snapshot_runs,
-                         ::testing::Values(snapshot_case{"views.z80", false, false},
-                                           snapshot_case{"views.sna", false, false},
-                                           snapshot_case{"views.z80", true, true},
-                                           snapshot_case{"views.sna", false, true}));
+INSTANTIATE_TEST_SUITE_P(
+    formats, snapshot_runs,
+    ::testing::Values(snapshot_case{"views.z80", false, false, "z80"},
+                      snapshot_case{"views.sna", false, false, "sna"},
+                      snapshot_case{"views.z80", true, true, "z80_with_attributes"},
+                      snapshot_case{"views.sna", false, true,
+                                    "sna_with_attributes_in_one_listing"}),
+    [](const ::testing::TestParamInfo<snapshot_case>& info) { return info.param.name; });
 
 TEST_F(spectrum_program_test, a_key_press_ends_the_hold_and_a_held_key_only_once) {
     const std::vector<std::string> expected = listed_screens(make_listings(false, false));
