@@ -37,7 +37,9 @@ struct line_cursor {
 };
 
 bool is_label(std::string_view line) {
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
     if (line.empty() || !letter(line[0])) return false;
     for (char c : line)
         if (!letter(c) && !(c >= '0' && c <= '9')) return false;
@@ -49,7 +51,8 @@ bool is_label(std::string_view line) {
 int read_sprite_line(std::string_view line, std::vector<uint8_t>& records) {
     line_cursor in{line};
     int64_t flags = 0, row = 0, col = 0, value = 0;
-    if (!in.take("DEFB ") || !in.number(192, flags) || (flags != 64 && flags != 128 && flags != 192))
+    if (!in.take("DEFB ") || !in.number(192, flags) ||
+        (flags != 64 && flags != 128 && flags != 192))
         return 0;
     if (!in.take("+") || !in.number(23, row) || !in.take(",") || !in.number(31, col) ||
         !in.take(","))
@@ -126,9 +129,9 @@ listing read_listing(const std::string& file_name) {
         int64_t count = 0;
         if (at == lines.size() || !count_line.take("DEFB ") ||
             !count_line.number(INT32_MAX, count) || !count_line.at_end())
-            throw fail(at == lines.size() ? "the file ends before the count line of " + view.label
-                                          : quoted(lines[at]) + " is not the count line of " +
-                                                view.label);
+            throw fail(at == lines.size()
+                           ? "the file ends before the count line of " + view.label
+                           : quoted(lines[at]) + " is not the count line of " + view.label);
         view.count = static_cast<int32_t>(count);
         ++at;
 
@@ -148,11 +151,10 @@ listing read_listing(const std::string& file_name) {
                            std::to_string(record_size));
         }
         if (at == lines.size() || !lines[at].empty())
-            throw fail(at == lines.size() ? "the file ends before the blank line after " +
-                                                view.label
-                                          : "a blank line should end the " +
-                                                std::to_string(count) + " sprite lines of " +
-                                                view.label + ", not " + quoted(lines[at]));
+            throw fail(at == lines.size()
+                           ? "the file ends before the blank line after " + view.label
+                           : "a blank line should end the " + std::to_string(count) +
+                                 " sprite lines of " + view.label + ", not " + quoted(lines[at]));
         ++at;
         total += 1 + count * record_size;
         out.views.push_back(std::move(view));

@@ -24,13 +24,8 @@ std::string frame_share(int64_t t_states) {
 }
 
 row numbers(const std::string& label, int64_t sprites, int64_t bytes, int64_t ld, int64_t or_) {
-    return {label,
-            std::to_string(sprites),
-            std::to_string(bytes),
-            std::to_string(ld),
-            frame_share(ld),
-            std::to_string(or_),
-            frame_share(or_)};
+    return {label,           std::to_string(sprites), std::to_string(bytes), std::to_string(ld),
+            frame_share(ld), std::to_string(or_),     frame_share(or_)};
 }
 
 }  // namespace
@@ -46,9 +41,9 @@ std::string view_report(const std::string& file_name, const listing& views) {
         const int64_t view_ld = draw_records_t_states(attributes, false, view.count);
         const int64_t view_or = draw_records_t_states(attributes, true, view.count);
         rows.push_back(numbers(view.label, view.count, view_bytes, view_ld, view_or));
-        notes.push_back(view.count > 255 ? "count above 255: its DEFB keeps " +
-                                               std::to_string(view.count % 256)
-                                         : "");
+        notes.push_back(view.count > 255
+                            ? "count above 255: its DEFB keeps " + std::to_string(view.count % 256)
+                            : "");
         sprites += view.count, bytes += view_bytes, ld += view_ld, or_ += view_or;
     }
     rows.push_back(numbers("total", sprites, bytes, ld, or_));
@@ -74,7 +69,8 @@ std::string view_report(const std::string& file_name, const listing& views) {
 std::string report_listings(const std::vector<std::string>& file_names) {
     std::vector<std::string> files = file_names;
     if (files.empty()) {
-        for (const char* name : {source_listing_name, straight_listing_name, diagonal_listing_name}) {
+        for (const char* name :
+             {source_listing_name, straight_listing_name, diagonal_listing_name}) {
             std::error_code ignored;
             if (std::filesystem::exists(name, ignored)) files.push_back(name);
         }

@@ -1,6 +1,8 @@
 // Every listing the engine writes, drawn by the draw routine on an emulated Z80: the screen
 // that each view leaves must be the engine's raster of that view, as the listing options cut,
 // shift and invert it, with no other byte of memory written and the documented T-states.
+#include "zx/draw_routine.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,7 +19,6 @@
 #include "views/commands.h"
 #include "views/engine.h"
 #include "views/progress.h"
-#include "zx/draw_routine.h"
 #include "zx/listing_reader.h"
 #include "zx/z80_machine.h"
 
@@ -54,7 +55,8 @@ class raster_keeper : public silent_progress {
     }
     void keep() {
         const auto* first = &e->raster.screen_cells[0][0][0][0];
-        views.push_back({e->sprite_name, raster_cells(first, first + sizeof e->raster.screen_cells)});
+        views.push_back(
+            {e->sprite_name, raster_cells(first, first + sizeof e->raster.screen_cells)});
     }
     engine* e = nullptr;
     std::vector<raster_view> views;
@@ -135,6 +137,8 @@ struct drawing_machine {
         machine.set(reg::sp, stack_top);
         machine.set(reg::iy, 0x5C3A);  // as BASIC leaves them
         machine.set(reg::hl_alt, 0x2758);
+        machine.set(reg::ix, 0x1234);
+        machine.set(reg::af_alt, 0x5678);
         machine.allow_writes(0x4000, 0x5AFF);
         machine.allow_writes(stack_top - 4, stack_top - 3);  // below the return address
     }
@@ -153,25 +157,27 @@ run_outcome draw(const draw_routine& routine, const std::vector<uint8_t>& view_b
     drawing_machine m(routine, view_bytes);
     if (sixteen_bit_entry) {
         m.machine.set(reg::hl, view_address + 1);
-        m.machine.set(reg::bc, static_cast<uint16_t>(
-                                   (view_bytes.size() - 1) / (routine.attributes ? 11 : 10)));
+        m.machine.set(reg::bc, static_cast<uint16_t>((view_bytes.size() - 1) /
+                                                     (routine.attributes ? 11 : 10)));
     } else {
         m.machine.set(reg::hl, view_address);
     }
-    const uint16_t entry = routine_address + (sixteen_bit_entry ? routine.draw_records : routine.draw_view);
+    const uint16_t entry =
+        routine_address + (sixteen_bit_entry ? routine.draw_records : routine.draw_view);
     const auto result = m.machine.call(entry, sentinel_address, 10'000'000);
     run_outcome out;
     out.halted = result.halted;
     out.t_states = result.t_states;
     const auto& memory = m.machine.memory();
     out.display_pixels_differing = differing_pixels(&memory[0x4000], expected.display.data(), 6144);
-    for (int i = 0; i < 768; ++i) out.attributes_differing += memory[0x5800 + i] != expected.attributes[i];
+    for (int i = 0; i < 768; ++i)
+        out.attributes_differing += memory[0x5800 + i] != expected.attributes[i];
     out.stray_writes = m.machine.stray_writes().size();
     out.registers_kept = m.machine.get(reg::iy) == 0x5C3A && m.machine.get(reg::hl_alt) == 0x2758 &&
+                         m.machine.get(reg::ix) == 0x1234 && m.machine.get(reg::af_alt) == 0x5678 &&
                          m.machine.get(reg::sp) == stack_top;
     return out;
 }
-
 
 // Records of random pixels in cells taken in turn, for counts that no listing needs to hold.
 std::vector<uint8_t> synthetic_view(int32_t count, bool attributes, unsigned seed) {
@@ -208,7 +214,8 @@ TEST(draw_routine, t_states_follow_the_formula_for_counts_across_passes_of_256) 
                                           : draw_view_t_states(attributes, or_into_screen,
                                                                static_cast<uint8_t>(count)));
                     const int drawn = sixteen_bit ? count : count % 256;
-                    EXPECT_EQ(m.machine.get(reg::hl), view_address + 1 + drawn * (attributes ? 11 : 10))
+                    EXPECT_EQ(m.machine.get(reg::hl),
+                              view_address + 1 + drawn * (attributes ? 11 : 10))
                         << "HL ends after the last record drawn";
                 }
             }
@@ -227,8 +234,10 @@ TEST(draw_routine, draws_the_same_with_the_frame_interrupt_running) {
             const uint8_t* record = &view[1 + 11 * k];
             const int row = record[0] & 31, col = record[1];
             for (int line = 0; line < 8; ++line) {
-                uint8_t& shown = expected.display[((row & 0x18) | line) << 8 | (row & 7) << 5 | col];
-                shown = static_cast<uint8_t>(or_into_screen ? shown | record[3 + line] : record[3 + line]);
+                uint8_t& shown =
+                    expected.display[((row & 0x18) | line) << 8 | (row & 7) << 5 | col];
+                shown = static_cast<uint8_t>(or_into_screen ? shown | record[3 + line]
+                                                            : record[3 + line]);
             }
             expected.attributes[32 * row + col] = record[2];
         }
@@ -255,6 +264,70 @@ TEST(draw_routine, draws_the_same_with_the_frame_interrupt_running) {
         EXPECT_TRUE(m.machine.stray_writes().empty());
         EXPECT_EQ(m.machine.get(reg::iff1), 1) << "interrupts stay enabled";
         EXPECT_EQ(m.machine.get(reg::iy), 0x5C78);
+    }
+}
+
+// The screen that records leave on the fill when loaded over it.
+screen screen_of(const std::vector<uint8_t>& records, int record_size) {
+    screen out;
+    for (std::size_t at = 0; at + record_size <= records.size(); at += record_size) {
+        const int row = records[at] & 31, col = records[at + 1];
+        for (int line = 0; line < 8; ++line)
+            out.display[((row & 0x18) | line) << 8 | (row & 7) << 5 | col] =
+                records[at + record_size - 8 + line];
+    }
+    return out;
+}
+
+TEST(draw_routine, the_documented_game_file_assembles_and_draws_from_a_basic_usr_call) {
+    testing::temp_dir dir;
+    // A listing of a view of two sprites and one of 300, whose count byte keeps 44.
+    std::string text =
+        "TWO\r\nDEFB 2\r\nDEFB 128+10,12, 0,0,0,255,255,0,0,0\r\n"
+        "DEFB 192+10,13, 0,0,0,255,255,0,0,0\r\n\r\nBIG\r\nDEFB 300\r\n";
+    for (int k = 0; k < 300; ++k) {
+        text += "DEFB 128+" + std::to_string(k / 32) + "," + std::to_string(k % 32) + ", ";
+        for (int p = 0; p < 8; ++p)
+            text += std::to_string((k * 31 + p * 7) % 256) + (p < 7 ? "," : "\r\n");
+    }
+    text += "\r\n; \xE2\xF1\xE5\xE3\xEE: " + std::to_string(21 + 3001) + " \xE1\xE0\xE9\xF2\r\n";
+    testing::write_file("views.txt", text);
+    const listing read = read_listing("views.txt");
+    testing::write_file("game.asm",
+                        "        ORG 40000\r\n"
+                        "show:   ld hl,TWO\r\n"
+                        "        jp draw_view\r\n"
+                        "all:    ld hl,BIG+1\r\n"
+                        "        ld bc,+(big_end-BIG-1)/10\r\n"
+                        "        jp draw_records\r\n"
+                        "DRAW_ATTRIBUTES EQU 0\r\n"
+                        "DRAW_OR EQU 0\r\n"
+                        "        INCLUDE \"" VISTREL_SOURCE_DIR
+                        "/zx/draw.asm\"\r\n"
+                        "        INCLUDE \"views.txt\"\r\n"
+                        "big_end:\r\n");
+    const std::string command = std::string(PASMO) + " --bin game.asm game.bin > pasmo.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << testing::read_file("pasmo.log");
+    const std::string binary = testing::read_file("game.bin");
+
+    struct entry_case {
+        uint16_t address;
+        std::vector<uint8_t> records;
+    };
+    // show at 40000, all after its two 3-byte instructions.
+    for (const entry_case& c :
+         {entry_case{40000, read.views[0].records}, entry_case{40006, read.views[1].records}}) {
+        SCOPED_TRACE(c.address);
+        drawing_machine m(assembled_draw_routine(false, false), {});
+        m.machine.load(40000, std::vector<uint8_t>(binary.begin(), binary.end()));
+        m.machine.set(reg::bc, c.address);  // as USR leaves it
+        const auto result = m.machine.call(c.address, sentinel_address, 10'000'000);
+        ASSERT_TRUE(result.halted);
+        const screen expected = screen_of(c.records, 10);
+        EXPECT_EQ(differing_pixels(&m.machine.memory()[0x4000], expected.display.data(), 6144), 0);
+        EXPECT_TRUE(m.machine.stray_writes().empty());
+        EXPECT_EQ(m.machine.get(reg::iy), 0x5C3A);
+        EXPECT_EQ(m.machine.get(reg::hl_alt), 0x2758);
     }
 }
 
@@ -308,8 +381,10 @@ engine_run run_engine(const settings_case& c, const std::vector<face_points>& fa
     } else {
         const face_points& face = faces[c.face - 1];
         testing::write_file("original.txt", face.text);
-        for (edit box : {edit::Edit5, edit::Edit3}) settings.set_edit_text(box, std::to_string(face.width));
-        for (edit box : {edit::Edit6, edit::Edit7}) settings.set_edit_text(box, std::to_string(face.height));
+        for (edit box : {edit::Edit5, edit::Edit3})
+            settings.set_edit_text(box, std::to_string(face.width));
+        for (edit box : {edit::Edit6, edit::Edit7})
+            settings.set_edit_text(box, std::to_string(face.height));
         source_surface(*e);
     }
     keeper.keep();
@@ -331,7 +406,8 @@ engine_run run_engine(const settings_case& c, const std::vector<face_points>& fa
 
 std::string assemble(const std::string& source) {
     const std::string binary = source + ".bin";
-    const std::string command = std::string(PASMO) + " --bin " + source + " " + binary + " > pasmo.log 2>&1";
+    const std::string command =
+        std::string(PASMO) + " --bin " + source + " " + binary + " > pasmo.log 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << testing::read_file("pasmo.log");
     return fs::exists(binary) ? testing::read_file(binary) : "";
 }
@@ -359,13 +435,25 @@ TEST_F(draw_routine_test, every_view_of_every_listing_draws_its_raster_in_the_do
         {"the sample face, top-left quarter, both shifts, attributes",
          {CheckBox5, CheckBox8, CheckBox9, CheckBox4}},
         {"a sparse random face, every face kind, inverted",
-         {CheckBox6}, 1, {"source.txt", "sprites90.txt", "sprites45.txt"}, "front,side,top,bottom"},
+         {CheckBox6},
+         1,
+         {"source.txt", "sprites90.txt", "sprites45.txt"},
+         "front,side,top,bottom"},
         {"a dense random face, attributes, columns from zero",
-         {CheckBox4, CheckBox8}, 2, {"source.txt", "sprites90.txt"}, "front,top"},
+         {CheckBox4, CheckBox8},
+         2,
+         {"source.txt", "sprites90.txt"},
+         "front,top"},
         {"a face over the whole screen: more than 255 sprites", {}, 3, {"source.txt"}},
-        {"a face over the whole screen, attributes and inverted", {CheckBox4, CheckBox6}, 3, {"source.txt"}},
-        {"a narrow solid face, both shifts, top half", {CheckBox1, CheckBox8, CheckBox9}, 4,
-         {"source.txt", "sprites45.txt"}, "front,side,bottom"},
+        {"a face over the whole screen, attributes and inverted",
+         {CheckBox4, CheckBox6},
+         3,
+         {"source.txt"}},
+        {"a narrow solid face, both shifts, top half",
+         {CheckBox1, CheckBox8, CheckBox9},
+         4,
+         {"source.txt", "sprites45.txt"},
+         "front,side,bottom"},
     };
     bool saw_a_view_above_255 = false;
     for (const settings_case& c : cases) {
@@ -393,32 +481,37 @@ TEST_F(draw_routine_test, every_view_of_every_listing_draws_its_raster_in_the_do
                     binary.begin() + static_cast<std::ptrdiff_t>(at + 1 + view.records.size()));
                 at += view_bytes.size();
                 EXPECT_EQ(view_bytes[0], view.count % 256) << view.label;
-                EXPECT_TRUE(std::equal(view.records.begin(), view.records.end(), view_bytes.begin() + 1))
+                EXPECT_TRUE(
+                    std::equal(view.records.begin(), view.records.end(), view_bytes.begin() + 1))
                     << view.label << ": the reader's records are the assembler's bytes";
 
                 for (bool or_into_screen : {false, true}) {
                     SCOPED_TRACE(view.label + (or_into_screen ? " OR" : " LD"));
-                    const draw_routine& routine = assembled_draw_routine(run.options.attributes, or_into_screen);
-                    const screen expected = expected_screen(raster.cells, run.options, or_into_screen);
+                    const draw_routine& routine =
+                        assembled_draw_routine(run.options.attributes, or_into_screen);
+                    const screen expected =
+                        expected_screen(raster.cells, run.options, or_into_screen);
                     const run_outcome drawn = draw(routine, view_bytes, true, expected);
                     EXPECT_TRUE(drawn.halted);
                     EXPECT_EQ(drawn.display_pixels_differing, 0);
                     EXPECT_EQ(drawn.attributes_differing, 0);
                     EXPECT_EQ(drawn.stray_writes, 0u);
                     EXPECT_TRUE(drawn.registers_kept);
-                    EXPECT_EQ(drawn.t_states,
-                              draw_records_t_states(run.options.attributes, or_into_screen, view.count));
+                    EXPECT_EQ(drawn.t_states, draw_records_t_states(run.options.attributes,
+                                                                    or_into_screen, view.count));
 
                     if (view.count > 255) {
                         saw_a_view_above_255 = true;
-                        const screen low_byte =
-                            expected_screen(raster.cells, run.options, or_into_screen, view.count % 256);
+                        const screen low_byte = expected_screen(raster.cells, run.options,
+                                                                or_into_screen, view.count % 256);
                         const run_outcome drawn8 = draw(routine, view_bytes, false, low_byte);
-                        EXPECT_EQ(drawn8.display_pixels_differing, 0) << "the 8-bit entry draws count mod 256";
+                        EXPECT_EQ(drawn8.display_pixels_differing, 0)
+                            << "the 8-bit entry draws count mod 256";
                         EXPECT_EQ(drawn8.attributes_differing, 0);
                         EXPECT_EQ(drawn8.stray_writes, 0u);
-                        EXPECT_EQ(drawn8.t_states, draw_view_t_states(run.options.attributes, or_into_screen,
-                                                                      static_cast<uint8_t>(view.count)));
+                        EXPECT_EQ(drawn8.t_states,
+                                  draw_view_t_states(run.options.attributes, or_into_screen,
+                                                     static_cast<uint8_t>(view.count)));
                     }
                 }
             }

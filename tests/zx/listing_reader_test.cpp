@@ -13,7 +13,8 @@ namespace {
 
 using testing::write_file;
 
-const std::string trailer_opening = "; \xE2\xF1\xE5\xE3\xEE: ", trailer_closing = " \xE1\xE0\xE9\xF2\r\n";
+const std::string trailer_opening = "; \xE2\xF1\xE5\xE3\xEE: ",
+                  trailer_closing = " \xE1\xE0\xE9\xF2\r\n";
 std::string trailer(int total) { return trailer_opening + std::to_string(total) + trailer_closing; }
 
 // The block of the bar of 16 x 2 pixels in cell row 10, columns 12 and 13.
@@ -23,9 +24,9 @@ const std::string bar_block =
 
 TEST(listing_reader, reads_labels_counts_and_records_as_the_assembler_lays_them_out) {
     testing::temp_dir dir;
-    write_file("source.txt", bar_block +
-                                 "S901L1\r\nDEFB 1\r\nDEFB 64+0,31, 1,2,3,4,5,6,7,8\r\n\r\n" +
-                                 trailer(32));
+    write_file(
+        "source.txt",
+        bar_block + "S901L1\r\nDEFB 1\r\nDEFB 64+0,31, 1,2,3,4,5,6,7,8\r\n\r\n" + trailer(32));
     const listing read = read_listing("source.txt");
     ASSERT_EQ(read.views.size(), 2u);
     EXPECT_EQ(read.views[0].label, "SOURCE");
@@ -40,7 +41,8 @@ TEST(listing_reader, reads_labels_counts_and_records_as_the_assembler_lays_them_
 
 TEST(listing_reader, reads_the_attribute_byte_and_a_trailer_alone) {
     testing::temp_dir dir;
-    write_file("a.txt", "V\r\nDEFB 1\r\nDEFB 128+23,0,1, 255,0,255,0,255,0,255,0\r\n\r\n" + trailer(12));
+    write_file("a.txt",
+               "V\r\nDEFB 1\r\nDEFB 128+23,0,1, 255,0,255,0,255,0,255,0\r\n\r\n" + trailer(12));
     const listing read = read_listing("a.txt");
     EXPECT_EQ(read.record_size, 11);
     EXPECT_EQ(read.views.at(0).records,
@@ -55,7 +57,9 @@ TEST(listing_reader, reads_the_attribute_byte_and_a_trailer_alone) {
 
 TEST(listing_reader, takes_lines_ended_by_lf_alone_and_stops_at_code_26) {
     testing::temp_dir dir;
-    write_file("lf.txt", "V\nDEFB 1\nDEFB 128+0,0, 1,0,0,0,0,0,0,0\n\n; \xE2\xF1\xE5\xE3\xEE: 11 \xE1\xE0\xE9\xF2\n\x1Agarbage");
+    write_file("lf.txt",
+               "V\nDEFB 1\nDEFB 128+0,0, 1,0,0,0,0,0,0,0\n\n; \xE2\xF1\xE5\xE3\xEE: 11 "
+               "\xE1\xE0\xE9\xF2\n\x1Agarbage");
     EXPECT_EQ(read_listing("lf.txt").views.at(0).records.size(), 10u);
 }
 
@@ -74,22 +78,31 @@ TEST(listing_reader, names_the_file_and_the_line_that_it_cannot_read) {
          "bad.txt: line 2: 'DEFB x' is not the count line of ONE"},
         {"a count with a leading zero", "ONE\r\nDEFB 01\r\n",
          "bad.txt: line 2: 'DEFB 01' is not the count line of ONE"},
-        {"the file ends after a label", "ONE\r\n", "bad.txt: line 2: the file ends before the count line of ONE"},
-        {"flag bits that are none of 64, 128, 192", "ONE\r\nDEFB 1\r\nDEFB 32+0,0, 1,2,3,4,5,6,7,8\r\n",
-         "bad.txt: line 3: 'DEFB 32+0,0, 1,2,3,4,5,6,7,8' is not a sprite line (sprite 1 of 1 of ONE)"},
+        {"the file ends after a label", "ONE\r\n",
+         "bad.txt: line 2: the file ends before the count line of ONE"},
+        {"flag bits that are none of 64, 128, 192",
+         "ONE\r\nDEFB 1\r\nDEFB 32+0,0, 1,2,3,4,5,6,7,8\r\n",
+         "bad.txt: line 3: 'DEFB 32+0,0, 1,2,3,4,5,6,7,8' is not a sprite line (sprite 1 of 1 of "
+         "ONE)"},
         {"a row below the screen", "ONE\r\nDEFB 1\r\nDEFB 128+24,0, 1,2,3,4,5,6,7,8\r\n",
-         "bad.txt: line 3: 'DEFB 128+24,0, 1,2,3,4,5,6,7,8' is not a sprite line (sprite 1 of 1 of ONE)"},
+         "bad.txt: line 3: 'DEFB 128+24,0, 1,2,3,4,5,6,7,8' is not a sprite line (sprite 1 of 1 of "
+         "ONE)"},
         {"a column beyond the screen", "ONE\r\nDEFB 1\r\nDEFB 128+0,32, 1,2,3,4,5,6,7,8\r\n",
-         "bad.txt: line 3: 'DEFB 128+0,32, 1,2,3,4,5,6,7,8' is not a sprite line (sprite 1 of 1 of ONE)"},
+         "bad.txt: line 3: 'DEFB 128+0,32, 1,2,3,4,5,6,7,8' is not a sprite line (sprite 1 of 1 of "
+         "ONE)"},
         {"a pixel byte above 255", "ONE\r\nDEFB 1\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,256\r\n",
-         "bad.txt: line 3: 'DEFB 128+0,0, 1,2,3,4,5,6,7,256' is not a sprite line (sprite 1 of 1 of ONE)"},
+         "bad.txt: line 3: 'DEFB 128+0,0, 1,2,3,4,5,6,7,256' is not a sprite line (sprite 1 of 1 "
+         "of ONE)"},
         {"nine pixel bytes", "ONE\r\nDEFB 1\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,8,9\r\n",
-         "bad.txt: line 3: 'DEFB 128+0,0, 1,2,3,4,5,6,7,8,9' is not a sprite line (sprite 1 of 1 of ONE)"},
-        {"fewer sprite lines than the count", "ONE\r\nDEFB 2\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,8\r\n\r\n",
+         "bad.txt: line 3: 'DEFB 128+0,0, 1,2,3,4,5,6,7,8,9' is not a sprite line (sprite 1 of 1 "
+         "of ONE)"},
+        {"fewer sprite lines than the count",
+         "ONE\r\nDEFB 2\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,8\r\n\r\n",
          "bad.txt: line 4: '' is not a sprite line (sprite 2 of 2 of ONE)"},
         {"the file ends inside a block", "ONE\r\nDEFB 2\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,8\r\n",
          "bad.txt: line 4: the file ends after 1 of the 2 sprite lines of ONE"},
-        {"more sprite lines than the count", "ONE\r\nDEFB 1\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,8\r\nDEFB 128+0,1, 1,2,3,4,5,6,7,8\r\n",
+        {"more sprite lines than the count",
+         "ONE\r\nDEFB 1\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,8\r\nDEFB 128+0,1, 1,2,3,4,5,6,7,8\r\n",
          "bad.txt: line 4: a blank line should end the 1 sprite lines of ONE, not 'DEFB 128+0,1, "
          "1,2,3,4,5,6,7,8'"},
         {"sprite lines of two sizes", one + "TWO\r\nDEFB 1\r\nDEFB 128+0,0,1, 1,2,3,4,5,6,7,8\r\n",

@@ -43,7 +43,8 @@ std::map<std::string, std::vector<report_row>> parse_report(const std::string& o
         std::istringstream fields(line);
         report_row row;
         std::string ld_share, or_share;
-        if (!(fields >> row.label >> row.sprites >> row.bytes >> row.ld >> ld_share >> row.or_ >> or_share))
+        if (!(fields >> row.label >> row.sprites >> row.bytes >> row.ld >> ld_share >> row.or_ >>
+              or_share))
             continue;  // the heading
         tables[file].push_back(row);
     }
@@ -87,8 +88,10 @@ TEST(report_command, prints_for_the_sample_listings_the_t_states_the_emulator_me
                 EXPECT_EQ(rows[i].label, view.label);
                 EXPECT_EQ(rows[i].sprites, view.count);
                 EXPECT_EQ(rows[i].bytes, 1 + int64_t{view.count} * read.record_size);
-                EXPECT_EQ(rows[i].ld, measured_t_states(view, read.record_size, false)) << view.label;
-                EXPECT_EQ(rows[i].or_, measured_t_states(view, read.record_size, true)) << view.label;
+                EXPECT_EQ(rows[i].ld, measured_t_states(view, read.record_size, false))
+                    << view.label;
+                EXPECT_EQ(rows[i].or_, measured_t_states(view, read.record_size, true))
+                    << view.label;
                 total.sprites += rows[i].sprites, total.bytes += rows[i].bytes;
                 total.ld += rows[i].ld, total.or_ += rows[i].or_;
             }
@@ -107,8 +110,9 @@ TEST(report_command, prints_for_the_sample_listings_the_t_states_the_emulator_me
 
 TEST(report_command, reads_the_listings_named_and_stops_at_the_next_command_or_option) {
     testing::temp_dir dir;
-    testing::write_file("a.txt", "ONE\r\nDEFB 1\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,8\r\n\r\n"
-                                 "; \xE2\xF1\xE5\xE3\xEE: 11 \xE1\xE0\xE9\xF2\r\n");
+    testing::write_file("a.txt",
+                        "ONE\r\nDEFB 1\r\nDEFB 128+0,0, 1,2,3,4,5,6,7,8\r\n\r\n"
+                        "; \xE2\xF1\xE5\xE3\xEE: 11 \xE1\xE0\xE9\xF2\r\n");
     const auto run = run_vistrel({"report", "a.txt", "a.txt", "--quiet", "report", "a.txt"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(parse_report(run.out).at("a.txt").size(), 6u) << "three tables of a view and a total";
@@ -144,8 +148,9 @@ TEST(report_command, fails_with_the_readers_message_naming_the_file_and_line) {
     testing::temp_dir empty;
     const auto run = run_vistrel({"report"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err,
-              "vistrel: report: no listing in the folder (source.txt, sprites90.txt, sprites45.txt)\n");
+    EXPECT_EQ(
+        run.err,
+        "vistrel: report: no listing in the folder (source.txt, sprites90.txt, sprites45.txt)\n");
 }
 
 }  // namespace

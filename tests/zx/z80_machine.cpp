@@ -9,22 +9,38 @@ namespace {
 
 constexpr Z80_REG_T z80ex_register(z80_machine::reg r) {
     switch (r) {
-        case z80_machine::reg::af: return regAF;
-        case z80_machine::reg::bc: return regBC;
-        case z80_machine::reg::de: return regDE;
-        case z80_machine::reg::hl: return regHL;
-        case z80_machine::reg::af_alt: return regAF_;
-        case z80_machine::reg::bc_alt: return regBC_;
-        case z80_machine::reg::de_alt: return regDE_;
-        case z80_machine::reg::hl_alt: return regHL_;
-        case z80_machine::reg::ix: return regIX;
-        case z80_machine::reg::iy: return regIY;
-        case z80_machine::reg::pc: return regPC;
-        case z80_machine::reg::sp: return regSP;
-        case z80_machine::reg::i: return regI;
-        case z80_machine::reg::im: return regIM;
-        case z80_machine::reg::iff1: return regIFF1;
-        case z80_machine::reg::iff2: return regIFF2;
+        case z80_machine::reg::af:
+            return regAF;
+        case z80_machine::reg::bc:
+            return regBC;
+        case z80_machine::reg::de:
+            return regDE;
+        case z80_machine::reg::hl:
+            return regHL;
+        case z80_machine::reg::af_alt:
+            return regAF_;
+        case z80_machine::reg::bc_alt:
+            return regBC_;
+        case z80_machine::reg::de_alt:
+            return regDE_;
+        case z80_machine::reg::hl_alt:
+            return regHL_;
+        case z80_machine::reg::ix:
+            return regIX;
+        case z80_machine::reg::iy:
+            return regIY;
+        case z80_machine::reg::pc:
+            return regPC;
+        case z80_machine::reg::sp:
+            return regSP;
+        case z80_machine::reg::i:
+            return regI;
+        case z80_machine::reg::im:
+            return regIM;
+        case z80_machine::reg::iff1:
+            return regIFF1;
+        case z80_machine::reg::iff2:
+            return regIFF2;
     }
     return regPC;
 }
@@ -50,7 +66,9 @@ void z80_machine::set(reg r, uint16_t value) { z80ex_set_reg(cpu_, z80ex_registe
 
 uint16_t z80_machine::get(reg r) const { return z80ex_get_reg(cpu_, z80ex_register(r)); }
 
-void z80_machine::allow_writes(uint16_t first, uint16_t last) { allowed_.emplace_back(first, last); }
+void z80_machine::allow_writes(uint16_t first, uint16_t last) {
+    allowed_.emplace_back(first, last);
+}
 
 z80_machine::run_result z80_machine::run(int64_t limit, bool stop_at_halt) {
     run_result result;
@@ -59,14 +77,13 @@ z80_machine::run_result z80_machine::run(int64_t limit, bool stop_at_halt) {
         return result;
     }
     const int64_t start = clock_;
-    int64_t last_interrupt_frame = -1;
     while (clock_ - start < limit) {
         if (interrupt_period_ > 0) {
             const int64_t frame = clock_ / interrupt_period_;
-            if (frame != last_interrupt_frame && clock_ % interrupt_period_ < interrupt_length) {
+            if (frame != last_interrupt_frame_ && clock_ % interrupt_period_ < interrupt_length) {
                 const int taken = z80ex_int(cpu_);
                 if (taken > 0) {
-                    last_interrupt_frame = frame;
+                    last_interrupt_frame_ = frame;
                     clock_ += taken;
                     ++interrupts_;
                     continue;
@@ -101,7 +118,8 @@ uint8_t z80_machine::read_memory(_z80_cpu_context*, uint16_t address, int, void*
 void z80_machine::write_memory(_z80_cpu_context*, uint16_t address, uint8_t value, void* self) {
     z80_machine& m = *static_cast<z80_machine*>(self);
     bool allowed = m.allowed_.empty();
-    for (const auto& [first, last] : m.allowed_) allowed = allowed || (address >= first && address <= last);
+    for (const auto& [first, last] : m.allowed_)
+        allowed = allowed || (address >= first && address <= last);
     if (!allowed) m.stray_writes_.push_back({address, value});
     m.memory_[address] = value;
 }

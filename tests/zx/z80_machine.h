@@ -14,7 +14,24 @@ namespace vistrel::testing {
 // Every port reads FFh (no key pressed); port writes are ignored.
 class z80_machine {
   public:
-    enum class reg { af, bc, de, hl, af_alt, bc_alt, de_alt, hl_alt, ix, iy, pc, sp, i, im, iff1, iff2 };
+    enum class reg {
+        af,
+        bc,
+        de,
+        hl,
+        af_alt,
+        bc_alt,
+        de_alt,
+        hl_alt,
+        ix,
+        iy,
+        pc,
+        sp,
+        i,
+        im,
+        iff1,
+        iff2
+    };
 
     z80_machine();
     ~z80_machine();
@@ -72,6 +89,7 @@ class z80_machine {
     int64_t interrupt_period_ = 0;
     int64_t clock_ = 0;
     int64_t interrupts_ = 0;
+    int64_t last_interrupt_frame_ = -1;  // one interrupt per period at most
 };
 
 }  // namespace vistrel::testing
