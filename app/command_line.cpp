@@ -17,6 +17,7 @@
 #include "views/commands.h"
 #include "views/engine.h"
 #include "views/preview_png.h"
+#include "zx/snapshot_command.h"
 #include "zx/view_report.h"
 
 #ifndef VISTREL_VERSION
@@ -40,6 +41,8 @@ constexpr const char* usage_text =
     "  report [LISTING]...      print each view's sprites, bytes and draw T-states for the\n"
     "                           listings named, or the folder's source.txt, sprites90.txt\n"
     "                           and sprites45.txt\n"
+    "  snapshot FILE            a 48K Spectrum program showing every view of the folder's\n"
+    "                           listings in turn; FILE ends in .z80, .sna or .tap\n"
     "\n"
     "Controls (TEXT is taken as typed and converted when a command reads it):\n"
     "  --depth-levels TEXT      depth levels (5)\n"
@@ -121,6 +124,7 @@ enum class step_kind {
     run_source,
     run_series90,
     run_series45,
+    run_snapshot,
     run_report
 };
 
@@ -273,6 +277,11 @@ parsed_arguments parse(int argc, char** argv) {
         } else if (arg == "series45") {
             s.kind = step_kind::run_series45;
             out.has_command = true;
+        } else if (arg == "snapshot") {
+            if (i + 1 >= argc) throw usage_error{"command 'snapshot' needs a FILE"};
+            s.kind = step_kind::run_snapshot;
+            s.text = argv[++i];
+            out.has_command = true;
         } else if (arg == "report") {
             s.kind = step_kind::run_report;
             while (i + 1 < argc && argv[i + 1][0] != '-' && !is_command_word(argv[i + 1]))
@@ -316,6 +325,13 @@ void apply(const step& s, settings_record& settings, engine& e) {
             break;
         case step_kind::run_series45:
             diagonal_series(e);
+            break;
+        case step_kind::run_snapshot:
+            try {
+                write_snapshot(s.text);
+            } catch (const error& failure) {
+                throw error("snapshot: " + failure.message());
+            }
             break;
         case step_kind::run_report:
             try {

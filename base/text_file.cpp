@@ -148,4 +148,11 @@ void read_whole_file(const std::string& name, std::vector<char>& bytes) {
     bytes.resize(filled);
 }
 
+void write_whole_file(const std::string& name, const std::vector<uint8_t>& bytes) {
+    output_text_file file;
+    file.open(name);
+    file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    file.close();
+}
+
 }  // namespace vistrel

@@ -39,4 +39,8 @@ class output_text_file {
 // input/output error for the system's error number ("File not found" for a missing file).
 void read_whole_file(const std::string& name, std::vector<char>& bytes);
 
+// Writes `bytes` as the whole file `name`, created or replaced, every write checked as for an
+// output text file.
+void write_whole_file(const std::string& name, const std::vector<uint8_t>& bytes);
+
 }  // namespace vistrel

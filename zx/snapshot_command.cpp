@@ -1,0 +1,77 @@
+#include "zx/snapshot_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "base/error.h"
+#include "base/text_file.h"
+#include "views/commands.h"
+#include "zx/listing_reader.h"
+#include "zx/snapshot_file.h"
+#include "zx/spectrum_program.h"
+#include "zx/tape_file.h"
+
+namespace vistrel {
+
+namespace {
+
+enum class spectrum_file { z80, sna, tap, unknown };
+
+spectrum_file kind_of(const std::string& file) {
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos || file.find('/', dot) != std::string::npos)
+        return spectrum_file::unknown;
+    std::string extension = file.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == "z80") return spectrum_file::z80;
+    if (extension == "sna") return spectrum_file::sna;
+    if (extension == "tap") return spectrum_file::tap;
+    return spectrum_file::unknown;
+}
+
+}  // namespace
+
+void write_snapshot(const std::string& file) {
+    const spectrum_file kind = kind_of(file);
+    if (kind == spectrum_file::unknown)
+        throw error(file + ": the file name must end in .z80, .sna or .tap");
+
+    std::vector<listing> listings;
+    for (const char* name : {source_listing_name, straight_listing_name, diagonal_listing_name}) {
+        if (::access(name, F_OK) == 0) listings.push_back(read_listing(name));
+    }
+    if (listings.empty())
+        throw error(std::string("no listing in the folder: ") + source_listing_name + ", " +
+                    straight_listing_name + " and " + diagonal_listing_name + " are all missing");
+
+    spectrum_program program;
+    try {
+        program = build_spectrum_program(listings);
+    } catch (const error& too_big) {
+        throw error(file + ": " + too_big.message());
+    }
+    std::vector<uint8_t> bytes;
+    switch (kind) {
+        case spectrum_file::z80:
+            bytes = snapshot_bytes(program, snapshot_format::z80);
+            break;
+        case spectrum_file::sna:
+            bytes = snapshot_bytes(program, snapshot_format::sna);
+            break;
+        case spectrum_file::tap:
+        case spectrum_file::unknown:
+            bytes = tape_bytes(program);
+            break;
+    }
+    try {
+        write_whole_file(file, bytes);
+    } catch (const error& failure) {
+        throw error(file + ": " + failure.message());
+    }
+}
+
+}  // namespace vistrel

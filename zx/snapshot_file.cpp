@@ -1,0 +1,67 @@
+#include "zx/snapshot_file.h"
+
+#include <libspectrum.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+
+namespace vistrel {
+
+namespace {
+
+struct snap_deleter {
+    void operator()(libspectrum_snap* snap) const { libspectrum_snap_free(snap); }
+};
+struct buffer_deleter {
+    void operator()(libspectrum_byte* bytes) const { libspectrum_free(bytes); }
+};
+
+void check(libspectrum_error result, const char* what) {
+    if (result != LIBSPECTRUM_ERROR_NONE)
+        throw error(std::string("libspectrum could not ") + what + " (error " +
+                    std::to_string(static_cast<int>(result)) + ")");
+}
+
+}  // namespace
+
+std::vector<uint8_t> snapshot_bytes(const spectrum_program& program, snapshot_format format) {
+    check(libspectrum_init(), "start");
+    std::unique_ptr<libspectrum_snap, snap_deleter> snap(libspectrum_snap_alloc());
+    libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_48);
+
+    // 0x4000-0xFFFF: a white screen, then the program; 48K pages 5, 2 and 0 in that order.
+    std::vector<uint8_t> memory(0xC000, 0);
+    std::memset(memory.data() + 0x1800, viewer_attribute, 0x300);
+    std::memcpy(memory.data() + (program.origin - 0x4000), program.bytes.data(),
+                program.bytes.size());
+    const int pages[3] = {5, 2, 0};
+    for (int i = 0; i < 3; ++i) {
+        auto* page = static_cast<libspectrum_byte*>(libspectrum_malloc(0x4000));
+        std::memcpy(page, memory.data() + i * 0x4000, 0x4000);
+        libspectrum_snap_set_pages(snap.get(), pages[i], page);  // the snapshot frees it
+    }
+    libspectrum_snap_set_pc(snap.get(), program.origin);
+    libspectrum_snap_set_sp(snap.get(), program.origin);
+    libspectrum_snap_set_iff1(snap.get(), 0);
+    libspectrum_snap_set_iff2(snap.get(), 0);
+    libspectrum_snap_set_im(snap.get(), 1);
+    libspectrum_snap_set_i(snap.get(), 0x3F);
+    libspectrum_snap_set_out_ula(snap.get(), 0x07);
+
+    libspectrum_byte* written = nullptr;
+    std::size_t length = 0;
+    int out_flags = 0;
+    const libspectrum_id_t type =
+        format == snapshot_format::z80 ? LIBSPECTRUM_ID_SNAPSHOT_Z80 : LIBSPECTRUM_ID_SNAPSHOT_SNA;
+    // The flag "minor info loss" that a .sna reports is the PC pushed on the stack: harmless
+    // for a program that sets its own registers.
+    check(libspectrum_snap_write(&written, &length, &out_flags, snap.get(), type, nullptr, 0),
+          "write the snapshot");
+    std::unique_ptr<libspectrum_byte, buffer_deleter> owned(written);
+    return std::vector<uint8_t>(written, written + length);
+}
+
+}  // namespace vistrel

@@ -1,0 +1,74 @@
+#include "zx/tape_file.h"
+
+#include <string>
+
+namespace vistrel {
+
+namespace {
+
+constexpr uint8_t token_clear = 0xFD, token_load = 0xEF, token_code = 0xAF, token_randomize = 0xF9,
+                  token_usr = 0xC0;
+constexpr uint8_t number_marker = 0x0E, end_of_line = 0x0D;
+
+// A number in a BASIC line: its digits as typed, then the marker and the 5-byte small integer.
+void put_number(std::vector<uint8_t>& line, uint16_t value) {
+    for (char c : std::to_string(value)) line.push_back(static_cast<uint8_t>(c));
+    line.insert(line.end(), {number_marker, 0, 0, static_cast<uint8_t>(value & 0xFF),
+                             static_cast<uint8_t>(value >> 8), 0});
+}
+
+std::vector<uint8_t> loader_program(uint16_t origin) {
+    std::vector<uint8_t> text{token_clear};
+    put_number(text, static_cast<uint16_t>(origin - 1));
+    text.insert(text.end(),
+                {':', token_load, '"', '"', token_code, ':', token_randomize, token_usr});
+    put_number(text, origin);
+    text.push_back(end_of_line);
+
+    std::vector<uint8_t> program{0, 10};  // line 10, its number high byte first
+    program.push_back(static_cast<uint8_t>(text.size() & 0xFF));
+    program.push_back(static_cast<uint8_t>(text.size() >> 8));
+    program.insert(program.end(), text.begin(), text.end());
+    return program;
+}
+
+// One tape block: its length, the flag byte, the bytes and their XOR checksum.
+void put_block(std::vector<uint8_t>& tape, uint8_t flag, const std::vector<uint8_t>& bytes) {
+    const std::size_t length = bytes.size() + 2;
+    tape.push_back(static_cast<uint8_t>(length & 0xFF));
+    tape.push_back(static_cast<uint8_t>(length >> 8));
+    uint8_t checksum = flag;
+    tape.push_back(flag);
+    for (uint8_t b : bytes) {
+        tape.push_back(b);
+        checksum ^= b;
+    }
+    tape.push_back(checksum);
+}
+
+void put_file(std::vector<uint8_t>& tape, uint8_t type, const std::vector<uint8_t>& data,
+              uint16_t parameter1, uint16_t parameter2) {
+    std::vector<uint8_t> header{type};
+    header.insert(header.end(), tape_name, tape_name + 10);
+    for (uint32_t word :
+         {static_cast<uint32_t>(data.size()), uint32_t{parameter1}, uint32_t{parameter2}}) {
+        header.push_back(static_cast<uint8_t>(word & 0xFF));
+        header.push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
+    }
+    put_block(tape, 0x00, header);
+    put_block(tape, 0xFF, data);
+}
+
+}  // namespace
+
+std::vector<uint8_t> tape_bytes(const spectrum_program& program) {
+    const std::vector<uint8_t> loader = loader_program(program.origin);
+    std::vector<uint8_t> tape;
+    // A program: autostart line, then the length of the program without variables.
+    put_file(tape, 0, loader, 10, static_cast<uint16_t>(loader.size()));
+    // Bytes: the load address, then 32768 as SAVE CODE writes it.
+    put_file(tape, 3, program.bytes, program.origin, 32768);
+    return tape;
+}
+
+}  // namespace vistrel
