@@ -110,9 +110,7 @@ void put_chunk(std::vector<uint8_t>& png, const char* type, const std::vector<ui
 
 }  // namespace
 
-bool write_preview_png(const preview_surface& preview, const std::string& path) {
-    if (!preview.created()) return false;
-
+std::vector<uint8_t> encode_preview_png(const preview_surface& preview) {
     // Rows filtered by their left neighbour ("Sub"), RGB from the 0x00BBGGRR pixels.
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<std::size_t>(preview_height) * (1 + 3 * preview_width));
@@ -147,11 +145,13 @@ bool write_preview_png(const preview_surface& preview, const std::string& path) 
     put_chunk(png, "IHDR", header);
     put_chunk(png, "IDAT", z);
     put_chunk(png, "IEND", {});
+    return png;
+}
 
-    output_text_file file;
-    file.open(path);
-    file.write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-    file.close();
+bool write_preview_png(const preview_surface& preview, const std::string& path) {
+    if (!preview.created()) return false;
+    const std::vector<uint8_t> png = encode_preview_png(preview);
+    write_whole_file(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     return true;
 }
 
