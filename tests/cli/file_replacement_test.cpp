@@ -279,8 +279,9 @@ TEST(file_replacement, the_permissions_and_the_owner_of_a_replaced_file_are_kept
         write_file("sprites90.txt", old_bytes);
         fs::permissions("sprites90.txt", mode);
         const bool give_away = testing::running_as_root();
-        if (give_away)
+        if (give_away) {
             ASSERT_EQ(::chown("sprites90.txt", testing::nobody_uid, testing::nobody_gid), 0);
+        }
         const auto r = run_vistrel(small_series);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(read_file("sprites90.txt"), expected);
