@@ -261,7 +261,9 @@ TEST_F(messages_test, a_display_that_does_not_answer_exits_with_2_and_a_message)
     const auto r = run_vistrel({"--depth-levels", "8"}, with_environment({"DISPLAY=:99"}));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("vistrel: ", 0), 0u) << r.err;
-    if (VISTREL_WITH_WINDOW) EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    if (VISTREL_WITH_WINDOW) {
+        EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    }
     EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
 }
 
