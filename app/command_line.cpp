@@ -326,7 +326,8 @@ parsed_arguments parse(int argc, char** argv) {
         }
         if (parse_command(argc, argv, i, out)) continue;
         if (!options_ended && !arg.empty() && arg[0] == '-') {
-            parse_option(argc, argv, i, out);
+            if (!parse_option(argc, argv, i, out))
+                throw usage_error{"unknown option '" + arg + "'"};
             continue;
         }
         throw usage_error{"unknown command '" + arg + "'"};

@@ -220,6 +220,8 @@ TEST_F(messages_test, new_usage_errors_touch_nothing_and_exit_with_2) {
         {{"--strict", "source", "--grid"}, "--grid"},
         {{"--", "--grid", "source"}, "--grid"},
         {{"--strict=yes", "source"}, "--strict"},
+        {{"-x", "source"}, "-x"},
+        {{"-", "source"}, "'-'"},
     };
     for (const auto& c : cases) {
         const auto r = run_vistrel(c.args);
