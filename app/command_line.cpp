@@ -523,7 +523,9 @@ int run_commands(const parsed_arguments& args, char separator) {
         }
         if (status != 0) break;
     }
-    for (const std::string& option : options_after_last_command(args))
+    // After a failure the line that reports it is the run's last word on its commands.
+    for (const std::string& option :
+         status == 0 ? options_after_last_command(args) : std::vector<std::string>{})
         bar.print_line("vistrel: warning: " + option +
                        " stands after the last command and sets nothing");
 

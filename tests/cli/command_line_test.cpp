@@ -32,7 +32,8 @@ TEST_F(command_line_test, a_command_without_a_point_file_fails_and_creates_nothi
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
               "vistrel: source: original.txt: File not found.\n"
-              "vistrel: hint: import a face first (vistrel import FACE.bmp), or run in the folder that holds original.txt (-C DIR)\n");
+              "vistrel: hint: import a face first (vistrel import FACE.bmp), or run in the folder "
+              "that holds original.txt (-C DIR)\n");
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
