@@ -259,8 +259,11 @@ TEST_F(messages_test, the_listing_does_not_depend_on_the_number_of_jobs) {
 }
 
 TEST_F(messages_test, a_display_that_does_not_answer_exits_with_2_and_a_message) {
-    if (fs::exists("/tmp/.X11-unix/X99")) GTEST_SKIP() << "an X server listens on :99";
-    const auto r = run_vistrel({"--depth-levels", "8"}, with_environment({"DISPLAY=:99"}));
+    // :99 unless an X server listens there (a test display of its own, say); then the next free.
+    int display = 99;
+    while (display < 200 && fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
+    const auto r = run_vistrel({"--depth-levels", "8"},
+                               with_environment({"DISPLAY=:" + std::to_string(display)}));
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err.rfind("vistrel: ", 0), 0u) << r.err;
     if (VISTREL_WITH_WINDOW) {
