@@ -228,7 +228,7 @@ TEST(file_replacement,
         write_file("original.txt", grid_face(1400));
         write_file("sprites90.txt", old_bytes);
         running_vistrel child(big_series());
-        ASSERT_TRUE(wait_for_unnamed_file(child.pid(), 1 << 20));
+        ASSERT_TRUE(wait_for_unnamed_file(child.pid(), 256 << 10));
         ::kill(child.pid(), signal_number);
         const auto r = child.finish();
         EXPECT_EQ(r.signal, signal_number);
@@ -247,6 +247,83 @@ std::string reference_listing(const std::vector<std::string>& args, const std::s
     const auto r = run_vistrel(args);
     EXPECT_EQ(r.status, 0) << r.err;
     return read_file(listing);
+}
+
+// Runs as on a file system without unnamed files, where the new file has a hidden name.
+run_options without_unnamed_files(run_options options = {}) {
+    options.environment.push_back(std::string("LD_PRELOAD=") + VISTREL_NO_UNNAMED_FILES);
+    // The sanitizers' run time must come first, and the preloaded library comes before it.
+    options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
+    return options;
+}
+
+// Waits until a hidden new file of at least `size` bytes stands beside the listing.
+bool wait_for_hidden_file(const std::string& listing, std::uintmax_t size) {
+    for (int tries = 0; tries < 3000; ++tries) {
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(".", ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("." + listing + ".", 0) == 0 && entry.file_size(ignored) >= size &&
+                !ignored)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+TEST(file_replacement, without_unnamed_files_a_hidden_new_file_is_removed_on_every_failure) {
+    const std::vector<failing_case> cases = {
+        {"a series that fails part way",
+         [] {},
+         {"--decimal-separator", ",", "--depth-coefficient", "5e305", "series90"},
+         without_unnamed_files(),
+         "vistrel: series90: Floating point overflow.\n",
+         {"sprites90.txt"}},
+        {"a listing beyond the file size limit",
+         [] {},
+         big_series(),
+         without_unnamed_files(size_limit(200000)),
+         "vistrel: series90: sprites90.txt: I/O error 27.\n",
+         {"sprites90.txt"}},
+    };
+    for (const failing_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::temp_dir dir;
+        write_file("original.txt", grid_face(1400));
+        write_file("sprites90.txt", old_bytes);
+        const auto r = run_vistrel(c.args, c.options);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(last_line(r.err), c.message);
+        EXPECT_EQ(read_file("sprites90.txt"), old_bytes);
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"original.txt", "sprites90.txt"}));
+    }
+
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal_number);
+        testing::temp_dir dir;
+        write_file("original.txt", grid_face(1400));
+        write_file("sprites90.txt", old_bytes);
+        running_vistrel child(big_series(), without_unnamed_files());
+        ASSERT_TRUE(wait_for_hidden_file("sprites90.txt", 256 << 10));
+        ::kill(child.pid(), signal_number);
+        const auto r = child.finish();
+        EXPECT_EQ(r.signal, signal_number);
+        EXPECT_EQ(read_file("sprites90.txt"), old_bytes);
+        EXPECT_EQ(names_in("."), (std::set<std::string>{"original.txt", "sprites90.txt"}));
+    }
+
+    // And a run that completes puts the listing in place with the old file's permissions.
+    const std::string expected = reference_listing(small_series, "sprites90.txt");
+    testing::temp_dir dir;
+    write_file("original.txt", grid_face(176));
+    write_file("sprites90.txt", old_bytes);
+    fs::permissions("sprites90.txt", fs::perms(0640));
+    const auto r = run_vistrel(small_series, without_unnamed_files());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("sprites90.txt"), expected);
+    EXPECT_EQ(fs::status("sprites90.txt").permissions(), fs::perms(0640));
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"original.txt", "sprites90.txt"}));
 }
 
 TEST(file_replacement, a_link_stays_a_link_and_its_target_is_replaced) {
