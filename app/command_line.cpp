@@ -2,11 +2,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/terminal_progress.h"
@@ -14,9 +19,11 @@
 #include "base/error.h"
 #include "base/regional.h"
 #include "base/view_settings.h"
+#include "model/face_model.h"
 #include "views/commands.h"
 #include "views/engine.h"
 #include "views/preview_png.h"
+#include "views/progress.h"
 #include "zx/snapshot_command.h"
 #include "zx/view_report.h"
 
@@ -47,7 +54,7 @@ constexpr const char* usage_text =
     "Controls (TEXT is taken as typed and converted when a command reads it):\n"
     "  --depth-levels TEXT      depth levels (5)\n"
     "  --width-levels TEXT      width levels (2)\n"
-    "  --depth-coefficient TEXT depth coefficient (0,007)\n"
+    "  --depth-coefficient TEXT depth coefficient (0,007, with the decimal separator)\n"
     "  --offset-z TEXT          offset along Z (90)\n"
     "  --offset-x TEXT          offset along X (0)\n"
     "  --offset-y TEXT          offset along Y (0)\n"
@@ -72,10 +79,15 @@ constexpr const char* usage_text =
     "  --decimal-separator C    decimal separator of real texts (default: the locale's)\n"
     "  --preview FILE           write the preview as a PNG when the run ends\n"
     "  --quiet                  no progress on standard error\n"
+    "  --jobs N                 build a series on N threads, 1 to 1024 (processors)\n"
+    "  --strict                 every warning is an error\n"
+    "  -C, --directory DIR      run in DIR\n"
+    "  --                       the arguments after it are commands and their operands\n"
     "  -h, --help               print this help and exit\n"
     "  --version                print the version and exit\n"
     "\n"
-    "A value follows its option as the next argument or after '='.\n"
+    "A value follows its option as the next argument or after '='. Without a command the\n"
+    "window opens with its controls as the options set them.\n"
     "Exit status: 0 done, 1 a command failed, 2 a usage error.\n";
 
 struct usage_error {
@@ -93,6 +105,17 @@ constexpr text_option text_options[] = {
     {"--file-width", edit::Edit5},        {"--file-height", edit::Edit6},
     {"--face-width", edit::Edit3},        {"--face-height", edit::Edit7},
 };
+
+const char* option_of(edit control) {
+    for (const auto& o : text_options)
+        if (o.control == control) return o.name;
+    return "";
+}
+
+bool is_real_box(edit control) {
+    return control == edit::Edit8 || control == edit::Edit4 || control == edit::Edit9 ||
+           control == edit::Edit10;
+}
 
 struct flag_option {
     const char* name;  // without "--" and "--no-"
@@ -124,44 +147,65 @@ enum class step_kind {
     run_source,
     run_series90,
     run_series45,
-    run_snapshot,
-    run_report
+    run_report,
+    run_snapshot
 };
+
+// The commands by their words; `operand` for those that take a FILE after them.
+struct command_word {
+    const char* word;
+    step_kind kind;
+    bool operand;
+};
+constexpr command_word command_words[] = {
+    {"import", step_kind::run_import, true},
+    {"source", step_kind::run_source, false},
+    {"series90", step_kind::run_series90, false},
+    {"series45", step_kind::run_series45, false},
+    {"report", step_kind::run_report, false},
+    {"snapshot", step_kind::run_snapshot, true},
+};
+
+bool is_command_word(const std::string& arg) {
+    for (const command_word& c : command_words)
+        if (arg == c.word) return true;
+    return false;
+}
 
 // One argument's effect, in the order given.
 struct step {
     step_kind kind;
+    std::string argument;  // the option or the command word, as given
     int control = 0;
-    std::string text;
+    std::string text;  // a text option's value, or a command's FILE
     bool on = false;
     bool faces[4] = {false, false, false, false};  // front, side, top, bottom
     int value = 0;
-    std::vector<std::string> listings;  // report's
+    std::vector<std::string> listings;  // report's LISTINGs
+    bool is_command() const { return kind >= step_kind::run_import; }
 };
-
-// The words that end report's list of listings, as an option does.
-bool is_command_word(const std::string& arg) {
-    for (const char* word : {"import", "source", "series90", "series45", "report", "snapshot"})
-        if (arg == word) return true;
-    return false;
-}
 
 struct parsed_arguments {
     std::vector<step> steps;
     std::optional<char> decimal_separator;
     std::optional<std::string> preview_file;
+    std::optional<std::string> directory;
+    std::optional<int> jobs;
     bool quiet = false;
+    bool strict = false;
     bool help = false;
     bool version = false;
     bool has_command = false;
 };
 
-int parse_threshold(const std::string& option, const std::string& value) {
-    bool digits = !value.empty() && value.size() <= 3;
+// A whole number from `low` to `high`, or a usage error naming the option.
+int parse_whole_number(const std::string& option, const std::string& value, int low, int high) {
+    bool digits = !value.empty() && value.size() <= 4;
     for (char c : value) digits = digits && c >= '0' && c <= '9';
-    if (!digits || std::stoi(value) > 255)
-        throw usage_error{"option '" + option + "' takes a whole number from 0 to 255, not '" +
-                          value + "'"};
+    if (!digits || std::stoi(value) < low || std::stoi(value) > high)
+        throw usage_error{"option '" + option + "' takes a whole number from " +
+                          std::to_string(low) + " to " + std::to_string(high) + ", not '" + value +
+                          "'"};
     return std::stoi(value);
 }
 
@@ -185,119 +229,153 @@ void parse_faces(const std::string& value, bool faces[4]) {
     }
 }
 
-parsed_arguments parse(int argc, char** argv) {
-    parsed_arguments out;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::optional<std::string> inline_value;
-        if (arg.rfind("--", 0) == 0) {
-            const std::size_t eq = arg.find('=');
-            if (eq != std::string::npos) {
-                inline_value = arg.substr(eq + 1);
-                arg.resize(eq);
-            }
-        }
-        auto value = [&]() -> std::string {
-            if (inline_value) return *inline_value;
-            if (i + 1 >= argc) throw usage_error{"option '" + arg + "' needs a value"};
-            return argv[++i];
-        };
-        auto no_value = [&] {
-            if (inline_value) throw usage_error{"option '" + arg + "' takes no value"};
-        };
-
+// A command word with its operands, at argv[i]; false when the argument is no command. report
+// takes the arguments after it that are neither options (before "--") nor command words.
+bool parse_command(int argc, char** argv, int& i, bool& options_ended, parsed_arguments& out) {
+    const std::string word = argv[i];
+    for (const command_word& c : command_words) {
+        if (word != c.word) continue;
         step s{};
-        bool matched = false;
-        for (const auto& o : text_options) {
-            if (arg == o.name) {
-                s.kind = step_kind::set_text;
-                s.control = static_cast<int>(o.control);
-                s.text = value();
-                matched = true;
-            }
-        }
-        for (const auto& o : flag_options) {
-            if (arg == std::string("--") + o.name || arg == std::string("--no-") + o.name) {
-                no_value();
-                s.kind = step_kind::set_flag;
-                s.control = static_cast<int>(o.control);
-                s.on = arg.rfind("--no-", 0) != 0;
-                matched = true;
-            }
-        }
-        for (const auto& o : slider_options) {
-            if (arg == o.name) {
-                s.kind = step_kind::set_slider;
-                s.control = static_cast<int>(o.control);
-                s.value = parse_threshold(arg, value());
-                matched = true;
-            }
-        }
-        if (matched) {
-            out.steps.push_back(std::move(s));
-            continue;
-        }
-
-        if (arg == "--faces") {
-            s.kind = step_kind::set_faces;
-            parse_faces(value(), s.faces);
-        } else if (arg == "--decimal-separator") {
-            const std::string v = value();
-            if (v.size() != 1)
-                throw usage_error{"option '--decimal-separator' takes one character, not '" + v +
-                                  "'"};
-            out.decimal_separator = v[0];
-            continue;
-        } else if (arg == "--preview") {
-            out.preview_file = value();
-            continue;
-        } else if (arg == "--quiet") {
-            no_value();
-            out.quiet = true;
-            continue;
-        } else if (arg == "-h" || arg == "--help") {
-            no_value();
-            out.help = true;
-            continue;
-        } else if (arg == "--version") {
-            no_value();
-            out.version = true;
-            continue;
-        } else if (arg == "import") {
-            if (i + 1 >= argc) throw usage_error{"command 'import' needs a bitmap FILE"};
-            s.kind = step_kind::run_import;
+        s.kind = c.kind;
+        s.argument = word;
+        if (c.operand) {
+            if (i + 1 >= argc) throw usage_error{"command '" + word + "' needs a FILE"};
             s.text = argv[++i];
-            out.has_command = true;
-        } else if (arg == "source") {
-            s.kind = step_kind::run_source;
-            out.has_command = true;
-        } else if (arg == "series90") {
-            s.kind = step_kind::run_series90;
-            out.has_command = true;
-        } else if (arg == "series45") {
-            s.kind = step_kind::run_series45;
-            out.has_command = true;
-        } else if (arg == "snapshot") {
-            if (i + 1 >= argc) throw usage_error{"command 'snapshot' needs a FILE"};
-            s.kind = step_kind::run_snapshot;
-            s.text = argv[++i];
-            out.has_command = true;
-        } else if (arg == "report") {
-            s.kind = step_kind::run_report;
-            while (i + 1 < argc && argv[i + 1][0] != '-' && !is_command_word(argv[i + 1]))
-                s.listings.push_back(argv[++i]);
-            out.has_command = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            throw usage_error{"unknown option '" + std::string(argv[i]) + "'"};
-        } else {
-            throw usage_error{"unknown command '" + arg + "'"};
+        }
+        if (c.kind == step_kind::run_report) {
+            while (i + 1 < argc) {
+                const std::string next = argv[i + 1];
+                if (!options_ended && next == "--") {
+                    options_ended = true;
+                } else if (is_command_word(next) || (!options_ended && next[0] == '-')) {
+                    break;
+                } else {
+                    s.listings.push_back(next);
+                }
+                ++i;
+            }
         }
         out.steps.push_back(std::move(s));
+        out.has_command = true;
+        return true;
+    }
+    return false;
+}
+
+// Parses one option at argv[i] (moving i past its value); false when it is none.
+bool parse_option(int argc, char** argv, int& i, parsed_arguments& out) {
+    std::string arg = argv[i];
+    std::optional<std::string> inline_value;
+    if (arg.rfind("--", 0) == 0) {
+        const std::size_t eq = arg.find('=');
+        if (eq != std::string::npos) {
+            inline_value = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+    } else if (arg != "-C" && arg != "-h") {
+        return false;
+    }
+    auto value = [&]() -> std::string {
+        if (inline_value) return *inline_value;
+        if (i + 1 >= argc) throw usage_error{"option '" + arg + "' needs a value"};
+        return argv[++i];
+    };
+    auto no_value = [&] {
+        if (inline_value) throw usage_error{"option '" + arg + "' takes no value"};
+    };
+
+    step s{};
+    s.argument = arg;
+    for (const auto& o : text_options) {
+        if (arg == o.name) {
+            s.kind = step_kind::set_text;
+            s.control = static_cast<int>(o.control);
+            s.text = value();
+            out.steps.push_back(std::move(s));
+            return true;
+        }
+    }
+    for (const auto& o : flag_options) {
+        if (arg == std::string("--") + o.name || arg == std::string("--no-") + o.name) {
+            no_value();
+            s.kind = step_kind::set_flag;
+            s.control = static_cast<int>(o.control);
+            s.on = arg.rfind("--no-", 0) != 0;
+            out.steps.push_back(std::move(s));
+            return true;
+        }
+    }
+    for (const auto& o : slider_options) {
+        if (arg == o.name) {
+            s.kind = step_kind::set_slider;
+            s.control = static_cast<int>(o.control);
+            s.value = parse_whole_number(arg, value(), 0, 255);
+            out.steps.push_back(std::move(s));
+            return true;
+        }
+    }
+    if (arg == "--faces") {
+        s.kind = step_kind::set_faces;
+        parse_faces(value(), s.faces);
+        out.steps.push_back(std::move(s));
+    } else if (arg == "--decimal-separator") {
+        const std::string v = value();
+        if (v.size() != 1)
+            throw usage_error{"option '--decimal-separator' takes one character, not '" + v + "'"};
+        out.decimal_separator = v[0];
+    } else if (arg == "--preview") {
+        out.preview_file = value();
+    } else if (arg == "-C" || arg == "--directory") {
+        out.directory = value();
+    } else if (arg == "--jobs") {
+        out.jobs = parse_whole_number(arg, value(), 1, 1024);
+    } else if (arg == "--quiet") {
+        no_value();
+        out.quiet = true;
+    } else if (arg == "--strict") {
+        no_value();
+        out.strict = true;
+    } else if (arg == "-h" || arg == "--help") {
+        no_value();
+        out.help = true;
+    } else if (arg == "--version") {
+        no_value();
+        out.version = true;
+    } else {
+        throw usage_error{"unknown option '" + std::string(argv[i]) + "'"};
+    }
+    return true;
+}
+
+parsed_arguments parse(int argc, char** argv) {
+    parsed_arguments out;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!options_ended && arg == "--") {
+            options_ended = true;
+            continue;
+        }
+        if (parse_command(argc, argv, i, options_ended, out)) continue;
+        if (!options_ended && !arg.empty() && arg[0] == '-') {
+            if (!parse_option(argc, argv, i, out))
+                throw usage_error{"unknown option '" + arg + "'"};
+            continue;
+        }
+        throw usage_error{"unknown command '" + arg + "'"};
     }
     return out;
 }
 
-void apply(const step& s, settings_record& settings, engine& e) {
+// The control-setting options after the last command: no command reads what they set.
+std::vector<std::string> options_after_last_command(const parsed_arguments& args) {
+    std::vector<std::string> unused;
+    for (auto s = args.steps.rbegin(); s != args.steps.rend() && !s->is_command(); ++s)
+        unused.insert(unused.begin(), s->argument);
+    return unused;
+}
+
+void apply_setting(const step& s, settings_record& settings) {
     switch (s.kind) {
         case step_kind::set_text:
             settings.set_edit_text(static_cast<edit>(s.control), s.text);
@@ -314,6 +392,13 @@ void apply(const step& s, settings_record& settings, engine& e) {
         case step_kind::set_slider:
             settings.set_position(static_cast<slider>(s.control), s.value);
             break;
+        default:
+            break;
+    }
+}
+
+void run_command(const step& s, engine& e) {
+    switch (s.kind) {
         case step_kind::run_import:
             import_face(e, s.text);
             break;
@@ -326,25 +411,171 @@ void apply(const step& s, settings_record& settings, engine& e) {
         case step_kind::run_series45:
             diagonal_series(e);
             break;
-        case step_kind::run_snapshot:
-            try {
-                write_snapshot(s.text);
-            } catch (const error& failure) {
-                throw error("snapshot: " + failure.message());
-            }
-            break;
         case step_kind::run_report:
-            try {
-                std::fputs(report_listings(s.listings).c_str(), stdout);
-            } catch (const error& failure) {
-                throw error("report: " + failure.message());
-            }
+            std::fputs(report_listings(s.listings).c_str(), stdout);
+            break;
+        case step_kind::run_snapshot:
+            write_snapshot(s.text);
+            break;
+        default:
             break;
     }
 }
 
-void report_failure(std::string_view message) {
-    std::fprintf(stderr, "vistrel: %s\n", with_full_stop(message).c_str());
+// A warning that --strict turns into the failure of the command that gave it.
+struct strict_warning {
+    std::string message;
+};
+
+// Prints warnings above the progress bar, or fails the command with them under --strict.
+class warnings {
+  public:
+    warnings(terminal_progress& bar, bool strict) : bar_(bar), strict_(strict) {}
+    void warn(const std::string& text) {
+        if (strict_) throw strict_warning{text};
+        bar_.print_line("vistrel: warning: " + text);
+    }
+
+  private:
+    terminal_progress& bar_;
+    bool strict_;
+};
+
+// The progress bar as a series drives it; a series that shows it for no view builds none.
+class series_progress : public progress {
+  public:
+    series_progress(terminal_progress& bar, std::function<void()> no_view)
+        : bar_(bar), no_view_(std::move(no_view)) {}
+    void set_minimum(int value) override { bar_.set_minimum(value); }
+    void set_maximum(int value) override {
+        maximum_ = value;
+        bar_.set_maximum(value);
+    }
+    void set_position(int value) override { bar_.set_position(value); }
+    int position() const override { return bar_.position(); }
+    void show() override {
+        if (maximum_ == 0) no_view_();
+        bar_.show();
+    }
+    void close() override { bar_.close(); }
+
+  private:
+    terminal_progress& bar_;
+    std::function<void()> no_view_;
+    int maximum_ = 100;
+};
+
+void print_line(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+// The hints that follow a failure where the next step is plain.
+void print_hints(const error& failure, const view_settings& settings, char separator) {
+    if (failure.file() == point_file_name && failure.message() == io_error(2).message()) {
+        print_line(
+            "vistrel: hint: import a face first (vistrel import FACE.bmp), or run in the folder "
+            "that holds original.txt (-C DIR)");
+    }
+    if (!failure.setting() || !is_real_box(*failure.setting())) return;
+    const std::string text = settings.edit_text(*failure.setting());
+    if (failure.message() != invalid_real(text).message()) return;
+    for (char other : {',', '.'}) {
+        if (other == separator || text.find(other) == std::string::npos) continue;
+        std::string mended = text;
+        for (char& c : mended)
+            if (c == other) c = separator;
+        print_line(std::string("vistrel: hint: real values are read with the decimal separator '") +
+                   separator + "'; write " + mended + ", or give --decimal-separator " + other);
+        return;
+    }
+}
+
+// "vistrel: COMMAND: [WHAT: ]MESSAGE", WHAT naming the file or the option where the message
+// does not already name it.
+void report_failure(const std::string& command, const error& failure) {
+    std::string line = "vistrel: " + command + ": ";
+    if (failure.setting()) {
+        line += std::string(option_of(*failure.setting())) + ": ";
+    } else if (!failure.file().empty() &&
+               failure.message().find(failure.file()) == std::string::npos) {
+        line += failure.file() + ": ";
+    }
+    print_line(line + with_full_stop(failure.message()));
+}
+
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : ", ") + w;
+    return text;
+}
+
+int run_commands(const parsed_arguments& args, char separator) {
+    int status = 0;
+    settings_record settings(separator);
+    terminal_progress bar(nullptr, !args.quiet && isatty(STDERR_FILENO));
+    warnings warning(bar, args.strict);
+    const step* running = nullptr;
+    series_progress progress_bar(bar, [&] {
+        warning.warn(running->argument + " builds no view (" + "depth levels " +
+                     settings.edit_text(edit::Edit1) + ", width levels " +
+                     settings.edit_text(edit::Edit2) + ")");
+    });
+    auto e = make_engine(settings, progress_bar, separator);
+    e->series_threads =
+        args.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    bar.set_label_source(&e->sprite_name);
+    e->count_over_255 = [&warning](const std::string& label, int32_t count) {
+        warning.warn("view " + label + " lists " + std::to_string(count) +
+                     " sprites; its count does not fit one byte");
+    };
+    e->no_ink_found = [&](const std::string& bitmap) {
+        warning.warn(bitmap + " has no ink pixel at the thresholds R " +
+                     std::to_string(settings.position(slider::ScrollBar1)) + ", G " +
+                     std::to_string(settings.position(slider::ScrollBar2)) + ", B " +
+                     std::to_string(settings.position(slider::ScrollBar3)) + "; " +
+                     point_file_name + " is empty");
+    };
+
+    for (const step& s : args.steps) {
+        if (!s.is_command()) {
+            apply_setting(s, settings);
+            continue;
+        }
+        running = &s;
+        try {
+            run_command(s, *e);
+        } catch (const error& failure) {
+            bar.close();
+            report_failure(s.argument, failure);
+            print_hints(failure, settings, separator);
+            status = 1;
+        } catch (const strict_warning& failure) {
+            bar.close();
+            // "series90 builds no view" reads "series90: builds no view" after the command.
+            std::string text = failure.message;
+            if (text.rfind(s.argument + " ", 0) == 0) text.erase(0, s.argument.size() + 1);
+            print_line("vistrel: " + s.argument + ": " + text + " (a warning, failed by --strict)");
+            status = 1;
+        } catch (const std::exception& failure) {
+            bar.close();
+            report_failure(s.argument, error(failure.what()));
+            status = 1;
+        }
+        if (status != 0) break;
+    }
+    // After a failure the line that reports it is the run's last word on its commands.
+    for (const std::string& option :
+         status == 0 ? options_after_last_command(args) : std::vector<std::string>{})
+        bar.print_line("vistrel: warning: " + option +
+                       " stands after the last command and sets nothing");
+
+    if (args.preview_file) {
+        try {
+            write_preview_png(e->preview, *args.preview_file);
+        } catch (const error& failure) {
+            print_line("vistrel: " + *args.preview_file + ": " + with_full_stop(failure.message()));
+            status = 1;
+        }
+    }
+    return status;
 }
 
 }  // namespace
@@ -353,6 +584,14 @@ int run_command_line(int argc, char** argv) {
     parsed_arguments args;
     try {
         args = parse(argc, argv);
+        if (args.strict && args.has_command) {
+            const std::vector<std::string> unused = options_after_last_command(args);
+            if (!unused.empty())
+                throw usage_error{"options after the last command set nothing: " + joined(unused)};
+        }
+        if (args.directory && ::chdir(args.directory->c_str()) != 0)
+            throw usage_error{"cannot enter the folder '" + *args.directory +
+                              "' given to -C: " + std::strerror(errno)};
     } catch (const usage_error& u) {
         std::fprintf(stderr, "vistrel: %s\nTry 'vistrel --help' for more information.\n",
                      u.message.c_str());
@@ -367,44 +606,17 @@ int run_command_line(int argc, char** argv) {
         return 0;
     }
     const char separator = args.decimal_separator.value_or(regional_decimal_separator());
-    if (!args.has_command) return open_main_window(argc, argv, separator);
-
-    int status = 0;
+    if (!args.has_command) {
+        settings_record preset(separator);
+        for (const step& s : args.steps) apply_setting(s, preset);
+        return open_main_window(argc, argv, separator, preset);
+    }
     try {
-        settings_record settings;
-        terminal_progress progress_bar(nullptr, !args.quiet && isatty(STDERR_FILENO));
-        auto e = make_engine(settings, progress_bar, separator);
-        progress_bar.set_label_source(&e->sprite_name);
-        e->count_over_255 = [&progress_bar](const std::string& label, int32_t count) {
-            progress_bar.print_line("vistrel: warning: view " + label + " lists " +
-                                    std::to_string(count) +
-                                    " sprites; its count does not fit one byte");
-        };
-
-        try {
-            for (const step& s : args.steps) apply(s, settings, *e);
-        } catch (const error& failure) {
-            progress_bar.close();
-            report_failure(failure.message());
-            status = 1;
-        } catch (const std::exception& failure) {
-            progress_bar.close();
-            report_failure(failure.what());
-            status = 1;
-        }
-        if (args.preview_file) {
-            try {
-                write_preview_png(e->preview, *args.preview_file);
-            } catch (const error& failure) {
-                report_failure(failure.message());
-                status = 1;
-            }
-        }
+        return run_commands(args, separator);
     } catch (const std::exception& failure) {  // the engine's state could not be made
-        report_failure(failure.what());
+        print_line(std::string("vistrel: ") + failure.what());
         return 1;
     }
-    return status;
 }
 
 }  // namespace vistrel

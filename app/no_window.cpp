@@ -4,7 +4,7 @@
 
 namespace vistrel {
 
-int open_main_window(int, char**, char) {
+int open_main_window(int, char**, char, const settings_record&) {
     std::fputs("vistrel: this build has no window; give a command (see vistrel --help)\n", stderr);
     return 2;
 }

@@ -2,8 +2,11 @@
 
 namespace vistrel {
 
-// Opens the main window and runs it until the user closes it; returns the exit status.
-// Returns 2, with a message on standard error, when there is no display to open it on.
-int open_main_window(int argc, char** argv, char decimal_separator);
+class settings_record;
+
+// Opens the main window with its controls set as `preset` holds them and runs it until the
+// user closes it; returns the exit status. Returns 2, with a message on standard error, when
+// there is no display to open it on, or the display named does not answer.
+int open_main_window(int argc, char** argv, char decimal_separator, const settings_record& preset);
 
 }  // namespace vistrel

@@ -1,6 +1,9 @@
 #include "base/number_text.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "base/error.h"
 #include "base/fp.h"
@@ -61,7 +64,14 @@ extended power_of_ten(int k) {
     return result;
 }
 
-std::optional<extended> parse_real(std::string_view text, char separator) {
+// The parts of a real text as read, with its value in extended precision.
+struct real_reading {
+    extended value;
+    std::string_view whole, fraction;  // the digits before and after the separator
+    int exponent;                      // the exponent's value, with its sign
+};
+
+std::optional<real_reading> parse_real(std::string_view text, char separator) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n && text[i] == ' ') ++i;
@@ -72,6 +82,7 @@ std::optional<extended> parse_real(std::string_view text, char separator) {
         ++i;
     }
     if (i == n || !(is_digit(text[i]) || text[i] == separator)) return std::nullopt;
+    real_reading reading{};
 
     // The digits are gathered as one whole number and scaled once at the end, so that the
     // only rounding of a short text is the final multiplication or division. Past 10^4000
@@ -79,6 +90,7 @@ std::optional<extended> parse_real(std::string_view text, char separator) {
     constexpr extended gather_limit = 1e4000L;
     extended mantissa = 0;
     int scale = 0;  // the power of ten the gathered digits stand for
+    const std::size_t whole_start = i;
     while (i < n && is_digit(text[i])) {
         if (mantissa < gather_limit) {
             mantissa = mantissa * 10 + (text[i] - '0');
@@ -87,8 +99,10 @@ std::optional<extended> parse_real(std::string_view text, char separator) {
         }
         ++i;
     }
+    reading.whole = text.substr(whole_start, i - whole_start);
     if (i < n && text[i] == separator) {
         ++i;
+        const std::size_t fraction_start = i;
         while (i < n && is_digit(text[i])) {
             if (mantissa < gather_limit && scale > -100000) {
                 mantissa = mantissa * 10 + (text[i] - '0');
@@ -96,6 +110,7 @@ std::optional<extended> parse_real(std::string_view text, char separator) {
             }
             ++i;
         }
+        reading.fraction = text.substr(fraction_start, i - fraction_start);
     }
 
     if (i < n && (text[i] == 'E' || text[i] == 'e')) {
@@ -111,7 +126,8 @@ std::optional<extended> parse_real(std::string_view text, char separator) {
             exponent = exponent * 10 + (text[i] - '0');
             ++i;
         }
-        scale += exponent_negative ? -exponent : exponent;
+        reading.exponent = exponent_negative ? -exponent : exponent;
+        scale += reading.exponent;
     }
 
     while (i < n && text[i] == ' ') ++i;
@@ -125,7 +141,42 @@ std::optional<extended> parse_real(std::string_view text, char separator) {
             value = mantissa / power_of_ten(-scale);
         }
     }
-    return negative ? -value : value;
+    reading.value = negative ? -value : value;
+    return reading;
+}
+
+// 2^1024 - 2^970, the least magnitude whose rounding to the 53 bits of a double exceeds the
+// largest double, in full.
+constexpr std::string_view overflow_boundary =
+    "1797693134862315807937289714053034150799341327100378269361737789804449682927647509466490"
+    "1797758720709633028641669288791094655554785194040263065748867150582068190890200070838367"
+    "6273854845817711531764475730270069855571366959622842914819860834936475292719074168444365"
+    "510704342711559699508093042880177904174497792";
+
+// Whether the text's exact value reaches the boundary above. Near it the extended product
+// of the digits and a power of ten may be a few units of its last place off, which is
+// enough to fall on the wrong side, so the digits themselves decide there.
+bool reaches_overflow_boundary(const real_reading& reading) {
+    const std::string_view whole = reading.whole, fraction = reading.fraction;
+    const std::size_t digit_count = whole.size() + fraction.size();
+    const auto digit = [&](std::size_t k) {
+        return k < whole.size() ? whole[k] : fraction[k - whole.size()];
+    };
+    std::size_t first = 0;
+    while (first < digit_count && digit(first) == '0') ++first;
+    if (first == digit_count) return false;
+    // The value is 0.d... x 10^order, d the digits from the first that is not zero.
+    const int64_t order =
+        static_cast<int64_t>(whole.size()) - static_cast<int64_t>(first) + reading.exponent;
+    const auto boundary_order = static_cast<int64_t>(overflow_boundary.size());
+    if (order != boundary_order) return order > boundary_order;
+    const std::size_t length = std::max(digit_count - first, overflow_boundary.size());
+    for (std::size_t k = 0; k < length; ++k) {
+        const char a = first + k < digit_count ? digit(first + k) : '0';
+        const char b = k < overflow_boundary.size() ? overflow_boundary[k] : '0';
+        if (a != b) return a > b;
+    }
+    return true;
 }
 
 }  // namespace
@@ -155,9 +206,19 @@ int32_t text_to_integer(std::string_view text) {
 }
 
 double text_to_real(std::string_view text, char decimal_separator) {
-    const std::optional<extended> value = parse_real(text, decimal_separator);
-    if (!value) throw invalid_real(text);
-    return store_double(*value);
+    const std::optional<real_reading> reading = parse_real(text, decimal_separator);
+    if (!reading) throw invalid_real(text);
+    const extended value = reading->value;
+    // From 2^1023 up the store is decided by the exact value, as a store with
+    // round-to-nearest of that value decides: the boundary and beyond overflow, and every value
+    // below it stores as the largest double.
+    if (std::fabs(value) >= 0x1p1023L) {
+        if (reaches_overflow_boundary(*reading)) throw float_overflow();
+        if (std::fabs(value) > std::numeric_limits<double>::max())
+            return value < 0 ? -std::numeric_limits<double>::max()
+                             : std::numeric_limits<double>::max();
+    }
+    return store_double(value);
 }
 
 std::string integer_to_text(int64_t value) {

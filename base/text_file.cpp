@@ -18,12 +18,12 @@ constexpr std::size_t buffer_size = 64 * 1024;
 constexpr int file_not_open = 103;  // the input/output code of a write to a closed file
 
 // Writes all of `size` bytes, resuming after partial writes and interrupted calls.
-void write_all(int fd, const char* data, std::size_t size) {
+void write_all(int fd, const char* data, std::size_t size, const std::string& name) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR) continue;
-            throw io_error_from_errno(errno);
+            throw io_error_from_errno(errno).concerning_file(name);
         }
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -38,22 +38,13 @@ struct descriptor {
 
 }  // namespace
 
-output_text_file::~output_text_file() {
-    if (fd_ < 0) return;
-    try {
-        flush();
-    } catch (const error&) {
-        // An error is already ending the command; the file is only released here.
-    }
-    ::close(fd_);
-    fd_ = -1;
-}
+// A file never closed was not completed: the old one stays (file_replacement's destructor).
+output_text_file::~output_text_file() = default;
 
 void output_text_file::open(const std::string& name) {
     if (is_open()) close();
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw io_error_from_errno(errno);
-    fd_ = fd;
+    name_ = name;
+    fd_ = replacement_.begin(name);
     used_ = 0;
     if (buffer_.size() < buffer_size) buffer_.resize(buffer_size);
 }
@@ -63,7 +54,7 @@ void output_text_file::write(std::string_view text) {
     if (text.size() > buffer_.size() - used_) {
         flush();
         if (text.size() >= buffer_.size()) {
-            write_all(fd_, text.data(), text.size());
+            write_all(fd_, text.data(), text.size(), name_);
             return;
         }
     }
@@ -91,25 +82,32 @@ void output_text_file::flush() {
     // The buffer is given up even when the write fails: a failed write is not retried.
     const std::size_t size = used_;
     used_ = 0;
-    write_all(fd_, buffer_.data(), size);
+    write_all(fd_, buffer_.data(), size, name_);
 }
 
 void output_text_file::close() {
     if (fd_ < 0) return;
-    const int fd = fd_;
     try {
         flush();
     } catch (const error&) {
         fd_ = -1;
-        ::close(fd);
+        replacement_.abandon();
         throw;
     }
     fd_ = -1;
-    // Linux releases the descriptor even when close is interrupted, so EINTR is no failure.
-    if (::close(fd) != 0 && errno != EINTR) throw io_error_from_errno(errno);
+    replacement_.commit();
 }
 
-void read_whole_file(const std::string& name, std::vector<char>& bytes) {
+void write_whole_file(const std::string& name, std::string_view bytes) {
+    output_text_file file;
+    file.open(name);
+    file.write(bytes);
+    file.close();
+}
+
+namespace {
+
+void read_file_into(const std::string& name, std::vector<char>& bytes) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw io_error_from_errno(errno);
     const descriptor guard{fd};
@@ -148,11 +146,15 @@ void read_whole_file(const std::string& name, std::vector<char>& bytes) {
     bytes.resize(filled);
 }
 
-void write_whole_file(const std::string& name, const std::vector<uint8_t>& bytes) {
-    output_text_file file;
-    file.open(name);
-    file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    file.close();
+}  // namespace
+
+void read_whole_file(const std::string& name, std::vector<char>& bytes) {
+    try {
+        read_file_into(name, bytes);
+    } catch (error& failure) {
+        failure.concerning_file(name);
+        throw;
+    }
 }
 
 }  // namespace vistrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,15 +41,21 @@ class view_settings {
     virtual int position(slider s) const = 0;
 };
 
-// The defaults of a freshly started program.
-std::string default_edit_text(edit e);
+// The defaults of a freshly started program. Real texts are written with the decimal
+// separator in force, so that the defaults convert wherever the program runs.
+std::string default_edit_text(edit e, char decimal_separator);
+
+// An edit box's text converted by the integer or the real rule (base/number_text.h); a
+// failure names the box.
+int32_t edit_integer(const view_settings& settings, edit e);
+double edit_real(const view_settings& settings, edit e, char decimal_separator);
 bool default_checked(check_box c);
 inline constexpr int default_slider_position = 255;
 
-// A plain record of every control's value, starting at the defaults.
+// A plain record of every control's value, starting at the defaults for the separator.
 class settings_record : public view_settings {
   public:
-    settings_record();
+    explicit settings_record(char decimal_separator = ',');
     std::string edit_text(edit e) const override;
     void set_edit_text(edit e, std::string_view text) override;
     bool checked(check_box c) const override;

@@ -155,7 +155,7 @@ void read_whole_bitmap(const std::string& path, std::vector<uint8_t>& bytes) {
         }
         if (n < 0) {
             if (errno == EINTR) continue;
-            throw stream_read_error();
+            throw stream_read_error().concerning_file(path);
         }
         if (n == 0) break;
         used += static_cast<std::size_t>(n);
@@ -315,8 +315,13 @@ void decode_bitmap(const uint8_t* bytes, std::size_t size, picture& out,
 
 void load_bitmap(const std::string& path, picture& out, const bitmap_size_check& check_size) {
     std::vector<uint8_t> bytes;
-    read_whole_bitmap(path, bytes);
-    decode_bitmap(bytes.data(), bytes.size(), out, check_size);
+    read_whole_bitmap(path, bytes);  // a file that does not open is named in the message
+    try {
+        decode_bitmap(bytes.data(), bytes.size(), out, check_size);
+    } catch (error& failure) {
+        failure.concerning_file(path);
+        throw;
+    }
 }
 
 void load_bitmap(const std::string& path, picture& out) { load_bitmap(path, out, {}); }

@@ -23,7 +23,7 @@ error picture_too_large(int32_t width, int32_t height) {
 }  // namespace
 
 void import_bitmap(const std::string& path, face_model& model, pixel_store& pixels,
-                   view_settings& settings) {
+                   view_settings& settings, const std::function<void()>& no_ink) {
     // The sliders are read as the command starts; "R" tests byte 0 and "B" byte 2.
     const int threshold0 = settings.position(slider::ScrollBar1);
     const int threshold1 = settings.position(slider::ScrollBar2);
@@ -54,17 +54,20 @@ void import_bitmap(const std::string& path, face_model& model, pixel_store& pixe
     const uint8_t* pixel = pixels.pixel_buffer.get();
     int32_t x = 0;
     int32_t y = 0;
+    bool ink = false;
     for (int32_t n = 0; n < pixels.pixel_count; ++n, pixel += 3) {
         if (pixel[0] < threshold0 || pixel[1] < threshold1 || pixel[2] < threshold2) {
             type_point& point = model.straight_model[n + 1];
             point = type_point{'p', x, y, 0};
             write_point_record(point_file, point);
+            ink = true;
         }
         if (++x == width) {
             x = 0;
             ++y;
         }
     }
+    if (!ink && no_ink) no_ink();
     point_file.close();
 
     settings.set_edit_text(edit::Edit5, integer_to_text(width));

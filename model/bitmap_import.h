@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,9 @@ struct pixel_store {
 
 // Bitmap import up to the source face view: loads the picture, writes "original.txt" from
 // the ink pixels by the three thresholds and puts the picture's size into the four size boxes.
+// `no_ink`, when given, is told of a picture without one ink pixel before the (empty) point
+// file is put in place; an error it raises ends the import with the old point file kept.
 void import_bitmap(const std::string& path, face_model& model, pixel_store& pixels,
-                   view_settings& settings);
+                   view_settings& settings, const std::function<void()>& no_ink = {});
 
 }  // namespace vistrel

@@ -97,7 +97,13 @@ void build_diagonal_model(face_model& m, const face_kinds& kinds, int32_t n) {
 void raschet_massiva(face_model& m, const view_settings& settings) {
     // 1. Read the point file afresh.
     read_whole_file(point_file_name, m.file_bytes);
-    m.point_count = read_point_records(m.file_bytes.data(), m.file_bytes.size(), m.straight_model);
+    try {
+        m.point_count =
+            read_point_records(m.file_bytes.data(), m.file_bytes.size(), m.straight_model);
+    } catch (error& failure) {
+        failure.concerning_file(point_file_name);
+        throw;
+    }
     assemble_face(m, settings);
 }
 
@@ -106,11 +112,11 @@ void assemble_face(face_model& m, const view_settings& settings) {
     if (m.point_count == 1) return;
 
     // 3. The sizes, each value stored as soon as it is known.
-    m.face_width = text_to_integer(settings.edit_text(edit::Edit3));
-    m.face_height = text_to_integer(settings.edit_text(edit::Edit7));
-    const int32_t file_width = text_to_integer(settings.edit_text(edit::Edit5));
+    m.face_width = edit_integer(settings, edit::Edit3);
+    m.face_height = edit_integer(settings, edit::Edit7);
+    const int32_t file_width = edit_integer(settings, edit::Edit5);
     m.scale_x = store_double(divide(m.face_width, file_width));
-    const int32_t file_height = text_to_integer(settings.edit_text(edit::Edit6));
+    const int32_t file_height = edit_integer(settings, edit::Edit6);
     m.scale_y = store_double(divide(m.face_height, file_height));
 
     // 4. Scale and find the bounds.

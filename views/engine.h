@@ -46,8 +46,13 @@ struct engine {
 
     int32_t byte_total = 0;  // data bytes listed so far in the command's listing file
 
+    int series_threads = 1;  // the threads that build the views of a series
+
     // Told of every view whose count line is above 255: an assembler keeps only its low byte.
     std::function<void(const std::string& label, int32_t count)> count_over_255;
+    // Told of an import that finds no ink pixel at the thresholds in force, before its empty
+    // point file replaces the old one; an error it raises ends the import there.
+    std::function<void(const std::string& bitmap)> no_ink_found;
 };
 
 std::unique_ptr<engine> make_engine(view_settings& settings, progress& progress_window,

@@ -5,7 +5,9 @@
 namespace vistrel {
 
 void import_face(engine& e, const std::string& bitmap) {
-    import_bitmap(bitmap, e.model, e.pixels, e.settings);
+    std::function<void()> no_ink;
+    if (e.no_ink_found) no_ink = [&] { e.no_ink_found(bitmap); };
+    import_bitmap(bitmap, e.model, e.pixels, e.settings, no_ink);
     source_surface(e);
 }
 

@@ -102,10 +102,7 @@ std::vector<uint8_t> encode_preview_png(const preview_surface& preview) {
 bool write_preview_png(const preview_surface& preview, const std::string& path) {
     if (!preview.created()) return false;
     const std::vector<uint8_t> png = encode_preview_png(preview);
-    output_text_file file;
-    file.open(path);
-    file.write(std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-    file.close();
+    write_whole_file(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     return true;
 }
 

@@ -52,13 +52,13 @@ namespace {
 
 void read_series_settings(engine& e, bool turned) {
     const view_settings& s = e.settings;
-    const int32_t levels = text_to_integer(s.edit_text(edit::Edit1));
+    const int32_t levels = edit_integer(s, edit::Edit1);
     e.depth_levels = turned ? trunc32(levels / 1.5L) : levels;
-    e.half_width = trunc32(text_to_integer(s.edit_text(edit::Edit2)) / 2.0L);
-    e.depth_coefficient = text_to_real(s.edit_text(edit::Edit8), e.decimal_separator);
-    e.offset_z = text_to_real(s.edit_text(edit::Edit4), e.decimal_separator);
-    e.offset_x = text_to_real(s.edit_text(edit::Edit9), e.decimal_separator);
-    e.offset_y = text_to_real(s.edit_text(edit::Edit10), e.decimal_separator);
+    e.half_width = trunc32(edit_integer(s, edit::Edit2) / 2.0L);
+    e.depth_coefficient = edit_real(s, edit::Edit8, e.decimal_separator);
+    e.offset_z = edit_real(s, edit::Edit4, e.decimal_separator);
+    e.offset_x = edit_real(s, edit::Edit9, e.decimal_separator);
+    e.offset_y = edit_real(s, edit::Edit10, e.decimal_separator);
 }
 
 int32_t series_view_count(int32_t levels, int32_t half_width, int passes) {

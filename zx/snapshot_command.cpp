@@ -67,11 +67,7 @@ void write_snapshot(const std::string& file) {
             bytes = tape_bytes(program);
             break;
     }
-    try {
-        write_whole_file(file, bytes);
-    } catch (const error& failure) {
-        throw error(file + ": " + failure.message());
-    }
+    write_whole_file(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace vistrel

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "app/window/error_box.h"
 #include "app/window/form_look.h"
@@ -41,10 +43,11 @@ QLabel* make_label(QWidget* form, const char* name, QRect geometry, const char* 
     return label;
 }
 
-QLineEdit* make_edit(QWidget* form, const char* name, QRect geometry, vistrel::edit which) {
+QLineEdit* make_edit(QWidget* form, const char* name, QRect geometry, vistrel::edit which,
+                     char decimal_separator) {
     auto* edit = place(new QLineEdit(form), name, geometry);
     edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
-    edit->setText(QString::fromStdString(vistrel::default_edit_text(which)));
+    edit->setText(QString::fromStdString(vistrel::default_edit_text(which, decimal_separator)));
     return edit;
 }
 
@@ -111,26 +114,26 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
     Button4 = make_button(this, "Button4", {808, 136, 169, 25}, "Загрузить грань из bmp-файла");
 
     Label5 = make_label(this, "Label5", {784, 176, 162, 13}, "Ширина спрайта грани в файле:");
-    Edit5 = make_edit(this, "Edit5", {952, 176, 49, 21}, edit::Edit5);
+    Edit5 = make_edit(this, "Edit5", {952, 176, 49, 21}, edit::Edit5, decimal_separator);
     Label6 = make_label(this, "Label6", {784, 208, 161, 13}, "Высота спрайта грани в файле:");
-    Edit6 = make_edit(this, "Edit6", {952, 208, 49, 21}, edit::Edit6);
+    Edit6 = make_edit(this, "Edit6", {952, 208, 49, 21}, edit::Edit6, decimal_separator);
     Label1 = make_label(this, "Label1", {816, 240, 131, 13}, "Желаемая ширина грани:");
-    Edit3 = make_edit(this, "Edit3", {952, 240, 49, 21}, edit::Edit3);
+    Edit3 = make_edit(this, "Edit3", {952, 240, 49, 21}, edit::Edit3, decimal_separator);
     Label7 = make_label(this, "Label7", {816, 272, 130, 13}, "Желаемая высота грани:");
-    Edit7 = make_edit(this, "Edit7", {952, 272, 49, 21}, edit::Edit7);
+    Edit7 = make_edit(this, "Edit7", {952, 272, 49, 21}, edit::Edit7, decimal_separator);
 
     Label2 = make_label(this, "Label2", {848, 328, 98, 13}, "Уровней в глубину:");
-    Edit1 = make_edit(this, "Edit1", {952, 328, 49, 21}, edit::Edit1);
+    Edit1 = make_edit(this, "Edit1", {952, 328, 49, 21}, edit::Edit1, decimal_separator);
     Label3 = make_label(this, "Label3", {848, 360, 96, 13}, "Уровней в ширину:");
-    Edit2 = make_edit(this, "Edit2", {952, 360, 49, 21}, edit::Edit2);
+    Edit2 = make_edit(this, "Edit2", {952, 360, 49, 21}, edit::Edit2, decimal_separator);
     Label8 = make_label(this, "Label8", {824, 392, 118, 13}, "Коэффициент глубины:");
-    Edit8 = make_edit(this, "Edit8", {952, 392, 49, 21}, edit::Edit8);
+    Edit8 = make_edit(this, "Edit8", {952, 392, 49, 21}, edit::Edit8, decimal_separator);
     Label4 = make_label(this, "Label4", {840, 424, 103, 13}, "Смещение по оси Z:");
-    Edit4 = make_edit(this, "Edit4", {952, 424, 49, 21}, edit::Edit4);
+    Edit4 = make_edit(this, "Edit4", {952, 424, 49, 21}, edit::Edit4, decimal_separator);
     Label9 = make_label(this, "Label9", {840, 456, 103, 13}, "Смещение по оси X:");
-    Edit9 = make_edit(this, "Edit9", {952, 456, 49, 21}, edit::Edit9);
+    Edit9 = make_edit(this, "Edit9", {952, 456, 49, 21}, edit::Edit9, decimal_separator);
     Label10 = make_label(this, "Label10", {840, 488, 103, 13}, "Смещение по оси Y:");
-    Edit10 = make_edit(this, "Edit10", {952, 488, 49, 21}, edit::Edit10);
+    Edit10 = make_edit(this, "Edit10", {952, 488, 49, 21}, edit::Edit10, decimal_separator);
 
     CheckBox2 =
         make_wrapping_check_box(this, "CheckBox2", {784, 520, 200, 25},
@@ -179,6 +182,7 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
 
     settings_ = std::make_unique<vistrel::widget_settings>(*this);
     engine_ = vistrel::make_engine(*settings_, *Form2, decimal_separator);
+    engine_->series_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // The clear shows the white preview at once, before the command's long work begins.
     engine_->preview.repaint_now = [this] {
         Image1->show_surface(engine_->preview);
@@ -195,6 +199,20 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::preset(const vistrel::settings_record& values) {
+    for (int i = 0; i < vistrel::edit_count; ++i) {
+        const auto e = static_cast<vistrel::edit>(i);
+        settings_->set_edit_text(e, values.edit_text(e));
+    }
+    for (int i = 0; i < vistrel::check_box_count; ++i) {
+        const auto c = static_cast<vistrel::check_box>(i);
+        settings_->set_checked(c, values.checked(c));
+    }
+    ScrollBar1->setValue(values.position(vistrel::slider::ScrollBar1));
+    ScrollBar2->setValue(values.position(vistrel::slider::ScrollBar2));
+    ScrollBar3->setValue(values.position(vistrel::slider::ScrollBar3));
+}
 
 void TForm1::Button1Click() {
     run_command([this] { vistrel::source_surface(*engine_); });

@@ -19,6 +19,7 @@ namespace vistrel {
 struct engine;
 class preview_widget;
 class widget_settings;
+class settings_record;
 }  // namespace vistrel
 
 // Form1, the main window: the preview, the settings controls and the four command buttons.
@@ -32,6 +33,8 @@ class TForm1 : public QWidget {
     ~TForm1() override;
 
     vistrel::engine& engine() { return *engine_; }
+    // Sets every settings control to the value the record holds.
+    void preset(const vistrel::settings_record& values);
 
     // The controls, by their designer names.
     vistrel::preview_widget* Image1;

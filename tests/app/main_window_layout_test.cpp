@@ -13,6 +13,7 @@
 #include "app/window/placement.h"
 #include "app/window/preview_widget.h"
 #include "app/window/wrapping_check_box.h"
+#include "base/view_settings.h"
 
 class main_window_layout : public QObject {
     Q_OBJECT
@@ -32,6 +33,8 @@ class main_window_layout : public QObject {
     void the_window_opens_centred_on_the_desktop();
     void the_preview_is_blank_until_the_first_clear();
     void a_click_on_a_wrapped_caption_toggles_its_box();
+    void the_default_coefficient_is_written_with_the_separator_in_force();
+    void a_preset_sets_every_control();
 };
 
 void main_window_layout::each_control_has_its_place_caption_and_default_data() {
@@ -291,6 +294,33 @@ void main_window_layout::a_click_on_a_wrapped_caption_toggles_its_box() {
     QVERIFY(form.CheckBox5->isChecked());
     QTest::mouseClick(form.CheckBox5, Qt::LeftButton, {}, QPoint(150, 20));
     QVERIFY(!form.CheckBox5->isChecked());
+}
+
+void main_window_layout::the_default_coefficient_is_written_with_the_separator_in_force() {
+    TForm1 comma(',');
+    QCOMPARE(comma.Edit8->text(), QString("0,007"));
+    TForm1 full_stop('.');
+    QCOMPARE(full_stop.Edit8->text(), QString("0.007"));
+}
+
+// The command line's options without a command open the window with these values.
+void main_window_layout::a_preset_sets_every_control() {
+    vistrel::settings_record values('.');
+    values.set_edit_text(vistrel::edit::Edit1, "8");
+    values.set_edit_text(vistrel::edit::Edit10, "-3");
+    values.set_checked(vistrel::check_box::CheckBox7, false);
+    values.set_checked(vistrel::check_box::CheckBox10, true);
+    values.set_position(vistrel::slider::ScrollBar2, 17);
+    TForm1 form(',');
+    form.preset(values);
+    QCOMPARE(form.Edit1->text(), QString("8"));
+    QCOMPARE(form.Edit10->text(), QString("-3"));
+    QCOMPARE(form.Edit8->text(), QString("0.007"));
+    QCOMPARE(form.Edit2->text(), QString("2"));
+    QVERIFY(!form.CheckBox7->isChecked());
+    QVERIFY(form.CheckBox10->isChecked());
+    QCOMPARE(form.ScrollBar2->value(), 17);
+    QCOMPARE(form.ScrollBar1->value(), 255);
 }
 
 QTEST_MAIN(main_window_layout)

@@ -107,5 +107,16 @@ TEST(error_messages, floating_point_and_bitmap_errors_read_as_stored) {
               "Cannot open file \"/home/u/face.bmp\". No such file or directory");
 }
 
+TEST(error, context_is_kept_from_where_it_was_first_known) {
+    error e = io_error(2);
+    EXPECT_TRUE(e.file().empty());
+    EXPECT_FALSE(e.setting().has_value());
+    e.concerning_file("original.txt").concerning_file("other.txt");
+    e.concerning_setting(edit::Edit8).concerning_setting(edit::Edit1);
+    EXPECT_EQ(e.file(), "original.txt");
+    EXPECT_EQ(e.setting(), edit::Edit8);
+    EXPECT_EQ(e.message(), "File not found");  // what the window shows stays as it was
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -224,6 +224,61 @@ TEST(real_text, a_value_beyond_the_double_range_fails_on_storing) {
     }
 }
 
+// 2^1024 - 2^970 = 1.79769313486231580793728971...e308: a store with round-to-nearest takes
+// every value below it to the largest double and overflows from it up, on both signs.
+TEST(real_text, the_store_overflows_from_the_rounding_boundary_of_the_largest_double) {
+    const std::string boundary =
+        "1.797693134862315807937289714053034150799341327100378269361737789804449682927647509466490"
+        "1797758720709633028641669288791094655554785194040263065748867150582068190890200070838367"
+        "6273854845817711531764475730270069855571366959622842914819860834936475292719074168444365"
+        "510704342711559699508093042880177904174497792e308";
+    const std::string just_below = boundary.substr(0, boundary.size() - 5) + "1e308";
+    struct case_ {
+        std::string text;  // without its sign
+        bool overflows;
+    };
+    const case_ cases[] = {
+        {"1.7976931348623157e308", false},  // the largest double as it is written
+        {"1.7976931348623157081452742373170435679807056752584499659891747680315726078002853876058"
+         "955863276687817154045895351438246423432132688946418276846754670353751698604991057655128"
+         "207624549009038932894407586850845513394230458323690322294816580855933212334827479782620"
+         "4144723168738177180919299881250404026184124858368e308",
+         false},  // its exact value
+        {"1.7976931348623158e308", false},
+        {"1.79769313486231580793e308", false},
+        {just_below, false},
+        {boundary, true},
+        {"1.79769313486231580794e308", true},
+        {"1.797693134862315808e308", true},  // once stored as the largest double
+        {"1.7976931348623159e308", true},
+        {"17976931348623158079372897140530341507993413271003782693617377898044496829276475094664901"
+         "79775872070963302864166928879109465555478519404026306574886715058206819089020007083836762"
+         "7"
+         "38548458177115317644757302700698555713669596228429148198608349364752927190741684443655107"
+         "0"
+         "4342711559699508093042880177904174497792",
+         true},  // the boundary in plain digits
+    };
+    constexpr double largest = std::numeric_limits<double>::max();
+    for (const case_& c : cases) {
+        for (const char* sign : {"", "-"}) {
+            const std::string text = sign + c.text;
+            if (c.overflows) {
+                try {
+                    text_to_real(text, '.');
+                    ADD_FAILURE() << '"' << text << "\" stored";
+                } catch (const error& e) {
+                    EXPECT_EQ(e.message(), "Floating point overflow") << '"' << text << '"';
+                }
+            } else {
+                double value = 0;
+                EXPECT_NO_THROW(value = text_to_real(text, '.')) << '"' << text << '"';
+                EXPECT_EQ(value, *sign ? -largest : largest) << '"' << text << '"';
+            }
+        }
+    }
+}
+
 TEST(real_text, very_long_digit_runs_still_read) {
     EXPECT_EQ(text_to_real("0," + std::string(6000, '0') + "1", ','), 0);
     EXPECT_EQ(text_to_real("0," + std::string(6000, '3'), ','), 1.0 / 3);

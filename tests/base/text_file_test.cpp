@@ -99,15 +99,26 @@ TEST(output_text_file, a_reopened_file_starts_afresh) {
     EXPECT_EQ(read_file("b.txt"), "second");
 }
 
-TEST(output_text_file, the_destructor_writes_out_and_closes_the_file) {
+TEST(output_text_file, a_file_released_without_close_leaves_the_old_one_and_nothing_else) {
     temp_dir dir;
+    write_file("out.txt", "old\r\n");
     {
         output_text_file file;
         file.open("out.txt");
-        file.write("kept");
+        file.write(std::string(200000, 'x'));  // past the buffer: written out already
         file.end_line();
     }
-    EXPECT_EQ(read_file("out.txt"), "kept\r\n");
+    EXPECT_EQ(read_file("out.txt"), "old\r\n");
+    {
+        output_text_file file;
+        file.open("new.txt");
+        file.write("never closed");
+    }
+    EXPECT_FALSE(std::filesystem::exists("new.txt"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
 }
 
 TEST(output_text_file, a_directory_in_place_of_the_file_is_access_denied) {

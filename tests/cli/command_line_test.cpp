@@ -30,7 +30,10 @@ class command_line_test : public ::testing::Test {
 TEST_F(command_line_test, a_command_without_a_point_file_fails_and_creates_nothing) {
     const auto r = run_vistrel({"source"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vistrel: File not found.\n");
+    EXPECT_EQ(r.err,
+              "vistrel: source: original.txt: File not found.\n"
+              "vistrel: hint: import a face first (vistrel import FACE.bmp), or run in the folder "
+              "that holds original.txt (-C DIR)\n");
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
@@ -108,13 +111,17 @@ TEST_F(command_line_test, conversion_failures_quote_the_text_and_end_the_run) {
     write_face();
     auto r = run_vistrel({"--depth-levels", "1O", "series90", "source"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vistrel: '1O' is not a valid integer value.\n");
+    EXPECT_EQ(r.err, "vistrel: series90: --depth-levels: '1O' is not a valid integer value.\n");
     EXPECT_FALSE(fs::exists("source.txt"));
     EXPECT_FALSE(fs::exists("sprites90.txt"));
 
-    r = run_vistrel({"--decimal-separator", ".", "series45"});
+    r = run_vistrel({"--decimal-separator", ".", "--depth-coefficient", "0,007", "series45"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vistrel: '0,007' is not a valid floating point value.\n");
+    EXPECT_EQ(r.err,
+              "vistrel: series45: --depth-coefficient: '0,007' is not a valid floating point "
+              "value.\n"
+              "vistrel: hint: real values are read with the decimal separator '.'; write 0.007, "
+              "or give --decimal-separator ,\n");
 }
 
 TEST_F(command_line_test, face_kinds_come_from_the_faces_list) {
@@ -171,7 +178,7 @@ TEST_F(command_line_test, the_preview_is_written_at_the_end_when_a_command_clear
     fs::create_directory("dir.png");
     r = run_vistrel({"--preview", "dir.png", "source"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "vistrel: File access denied.\n");
+    EXPECT_EQ(r.err, "vistrel: dir.png: File access denied.\n");
 }
 
 }  // namespace

@@ -22,7 +22,10 @@ using testing::running_as_root;
 using testing::write_file;
 namespace fs = std::filesystem;
 
-const std::string full_disk_message = "vistrel: I/O error 28.\n";  // ENOSPC, the system's own code
+// ENOSPC, the system's own code, after the command and the file.
+std::string full_disk_message(const std::string& command, const std::string& file) {
+    return "vistrel: " + command + ": " + file + ": I/O error 28.\n";
+}
 
 // A small face: a few ink points spread over the 176 x 176 face.
 std::string small_face() {
@@ -100,7 +103,8 @@ TEST_F(fault_test, a_read_only_listing_is_access_denied_and_kept_as_it_was) {
         ::chmod(c.listing, 0444);
         const auto r = run_vistrel({"--decimal-separator", ",", c.command});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "vistrel: File access denied.\n");
+        EXPECT_EQ(r.err, std::string("vistrel: ") + c.command + ": " + c.listing +
+                             ": File access denied.\n");
         EXPECT_EQ(read_file(c.listing), "kept\r\n");
         EXPECT_EQ(read_file("original.txt"), small_face());
     }
@@ -114,13 +118,15 @@ TEST_F(fault_test, a_listing_that_is_a_directory_is_access_denied) {
         write_file(fs::path(c.listing) / "inside", "kept");
         const auto r = run_vistrel({"--decimal-separator", ",", c.command});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "vistrel: File access denied.\n");
+        EXPECT_EQ(r.err, std::string("vistrel: ") + c.command + ": " + c.listing +
+                             ": File access denied.\n");
         EXPECT_EQ(read_file(fs::path(c.listing) / "inside"), "kept");
         EXPECT_EQ(read_file("original.txt"), small_face());
     }
 }
 
-// Runs each listing command on the point file that `make` leaves, expecting `message`.
+// Runs each listing command on the point file that `make` leaves, expecting `message` about
+// original.txt after the command's word.
 void expect_each_command_fails_without_a_listing(void (*make)(), const std::string& message) {
     for (const command_case& command : listing_commands) {
         SCOPED_TRACE(command.command);
@@ -128,13 +134,14 @@ void expect_each_command_fails_without_a_listing(void (*make)(), const std::stri
         make();
         const auto r = run_vistrel({"--decimal-separator", ",", command.command});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, message);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+                  std::string("vistrel: ") + command.command + ": original.txt: " + message);
         EXPECT_FALSE(fs::exists(command.listing));
     }
 }
 
 TEST_F(fault_test, a_missing_point_file_is_not_found_and_no_listing_is_made) {
-    expect_each_command_fails_without_a_listing([] {}, "vistrel: File not found.\n");
+    expect_each_command_fails_without_a_listing([] {}, "File not found.\n");
 }
 
 TEST_F(fault_test, an_unreadable_point_file_is_access_denied_and_no_listing_is_made) {
@@ -144,12 +151,12 @@ TEST_F(fault_test, an_unreadable_point_file_is_access_denied_and_no_listing_is_m
             write_file("original.txt", small_face());
             ::chmod("original.txt", 0);
         },
-        "vistrel: File access denied.\n");
+        "File access denied.\n");
 }
 
 TEST_F(fault_test, a_point_file_that_is_a_directory_is_access_denied_and_no_listing_is_made) {
     expect_each_command_fails_without_a_listing([] { fs::create_directory("original.txt"); },
-                                                "vistrel: File access denied.\n");
+                                                "File access denied.\n");
 }
 
 TEST_F(fault_test, a_full_disk_under_a_listing_gives_the_system_error_and_keeps_the_point_file) {
@@ -160,7 +167,7 @@ TEST_F(fault_test, a_full_disk_under_a_listing_gives_the_system_error_and_keeps_
         fs::create_symlink("/dev/full", c.listing);
         const auto r = run_vistrel({"--decimal-separator", ",", c.command});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, full_disk_message);
+        EXPECT_EQ(r.err, full_disk_message(c.command, c.listing));
         EXPECT_TRUE(fs::is_symlink(c.listing));
         EXPECT_EQ(read_file("original.txt"), small_face());
         fs::remove(c.listing);
@@ -174,7 +181,7 @@ TEST_F(fault_test, a_full_disk_under_the_point_file_stops_the_import_before_the_
     fs::create_symlink("/dev/full", "original.txt");
     const auto r = run_vistrel({"import", "face.bmp", "source"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, full_disk_message);
+    EXPECT_EQ(r.err, full_disk_message("import", "original.txt"));
     EXPECT_EQ(read_file("source.txt"), "kept\r\n");
     EXPECT_TRUE(fs::is_symlink("original.txt"));
 }
@@ -185,7 +192,7 @@ TEST_F(fault_test, a_full_disk_under_the_source_view_of_an_import_keeps_the_new_
     fs::create_symlink("/dev/full", "source.txt");
     const auto r = run_vistrel({"import", "face.bmp"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, full_disk_message);
+    EXPECT_EQ(r.err, full_disk_message("import", "source.txt"));
     EXPECT_EQ(read_file("original.txt"), "p 0 0 0\r\n");
 }
 
@@ -223,7 +230,7 @@ TEST_F(fault_test, a_series_that_fails_half_way_keeps_the_listings_written_befor
         args.insert(args.end(), c.commands.begin(), c.commands.end());
         const auto r = run_vistrel(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, full_disk_message);
+        EXPECT_EQ(r.err, full_disk_message(c.commands.back(), c.full));
         for (std::size_t i = 0; i < c.complete.size(); ++i) {
             EXPECT_EQ(read_file(c.complete[i]), expected[i]) << c.complete[i];
             EXPECT_NE(expected[i].find("; \xE2\xF1\xE5\xE3\xEE: "), std::string::npos)

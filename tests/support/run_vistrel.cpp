@@ -1,10 +1,14 @@
 #include "support/run_vistrel.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -16,12 +20,14 @@
 
 namespace vistrel::testing {
 
-run_result run_vistrel(const std::vector<std::string>& args) {
+running_vistrel::running_vistrel(const std::vector<std::string>& args, const run_options& options) {
     char out_name[] = "/tmp/vistrel-out-XXXXXX";
     char err_name[] = "/tmp/vistrel-err-XXXXXX";
-    const int out_fd = mkstemp(out_name);
-    const int err_fd = mkstemp(err_name);
-    if (out_fd < 0 || err_fd < 0) throw std::runtime_error("mkstemp failed");
+    out_fd_ = mkstemp(out_name);
+    err_fd_ = mkstemp(err_name);
+    if (out_fd_ < 0 || err_fd_ < 0) throw std::runtime_error("mkstemp failed");
+    out_name_ = out_name;
+    err_name_ = err_name;
 
     std::vector<char*> argv;
     std::string exe = VISTREL_EXE;
@@ -30,30 +36,66 @@ run_result run_vistrel(const std::vector<std::string>& args) {
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    const pid_t pid = fork();
-    if (pid == 0) {
+    pid_ = fork();
+    if (pid_ == 0) {
         const int null_fd = open("/dev/null", O_RDONLY);
         dup2(null_fd, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
+        dup2(out_fd_, 1);
+        dup2(err_fd_, 2);
         // No display: a run without a command must not open a window here.
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("QT_QPA_PLATFORM");
+        for (const std::string& setting : options.environment) {
+            const std::size_t eq = setting.find('=');
+            if (eq == std::string::npos) {
+                unsetenv(setting.c_str());
+            } else {
+                setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+            }
+        }
+        if (options.file_size_limit >= 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                               static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.as_nobody && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0)
+                _exit(126);
+        }
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    close(out_fd);
-    close(err_fd);
+}
+
+run_result running_vistrel::finish() {
     run_result result;
+    if (pid_ < 0) return result;
+    int wstatus = 0;
+    waitpid(pid_, &wstatus, 0);
+    pid_ = -1;
+    close(out_fd_);
+    close(err_fd_);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = read_file(out_name);
-    result.err = read_file(err_name);
-    std::remove(out_name);
-    std::remove(err_name);
+    result.signal = WIFSIGNALED(wstatus) ? WTERMSIG(wstatus) : 0;
+    result.out = read_file(out_name_);
+    result.err = read_file(err_name_);
+    std::remove(out_name_.c_str());
+    std::remove(err_name_.c_str());
     return result;
+}
+
+running_vistrel::~running_vistrel() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        finish();
+    }
+}
+
+run_result run_vistrel(const std::vector<std::string>& args, const run_options& options) {
+    running_vistrel child(args, options);
+    return child.finish();
 }
 
 }  // namespace vistrel::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -7,12 +9,40 @@ namespace vistrel::testing {
 
 struct run_result {
     int status = -1;  // exit status, or -1 when the program did not exit normally
+    int signal = 0;   // the signal that ended it, if one did
     std::string out;
     std::string err;
 };
 
+// How the child runs, beyond its arguments.
+struct run_options {
+    std::vector<std::string> environment;  // "NAME=VALUE" set, "NAME" alone unset
+    long long file_size_limit = -1;        // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), or none
+    bool as_nobody = false;  // run as the unprivileged user "nobody" when the tests are root
+};
+
 // Runs the vistrel executable in the current directory with the given arguments, standard
 // input closed, and returns its exit status and what it printed.
-run_result run_vistrel(const std::vector<std::string>& args);
+run_result run_vistrel(const std::vector<std::string>& args, const run_options& options = {});
+
+// Starts it the same way without waiting; finish() waits for it and collects its output.
+class running_vistrel {
+  public:
+    running_vistrel(const std::vector<std::string>& args, const run_options& options = {});
+    ~running_vistrel();
+    running_vistrel(const running_vistrel&) = delete;
+    running_vistrel& operator=(const running_vistrel&) = delete;
+    pid_t pid() const { return pid_; }
+    run_result finish();
+
+  private:
+    pid_t pid_ = -1;
+    int out_fd_ = -1, err_fd_ = -1;
+    std::string out_name_, err_name_;
+};
+
+// The uid and gid of "nobody", the user the tests drop to.
+inline constexpr uid_t nobody_uid = 65534;
+inline constexpr gid_t nobody_gid = 65534;
 
 }  // namespace vistrel::testing

@@ -1,0 +1,276 @@
+// What the command line says, and the options that scripts lean on: every failure names its
+// command and what failed, hints follow where the next step is plain, warnings (and --strict),
+// -C, --, --jobs, the default coefficient where the separator is a full stop, and a display
+// that does not answer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_vistrel.h"
+#include "support/temp_dir.h"
+
+namespace vistrel {
+namespace {
+
+using testing::read_file;
+using testing::run_options;
+using testing::run_vistrel;
+using testing::write_file;
+namespace fs = std::filesystem;
+
+const std::string missing_point_file_hint =
+    "vistrel: hint: import a face first (vistrel import FACE.bmp), or run in the folder that "
+    "holds original.txt (-C DIR)\n";
+
+std::string small_face() {
+    std::string text;
+    for (int y = 0; y < 176; y += 13)
+        for (int x = 0; x < 176; x += 11)
+            text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+    return text;
+}
+
+// A 24-bit bitmap of 2 x 2 pixels of one colour.
+std::string plain_bitmap(char colour) {
+    std::string bytes = "BM";
+    auto u32 = [&](uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes += static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    auto u16 = [&](uint32_t v) {
+        for (int k = 0; k < 2; ++k) bytes += static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    u32(54 + 16);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(24);
+    for (int i = 0; i < 6; ++i) u32(0);
+    bytes.append(16, colour);
+    return bytes;
+}
+
+run_options with_environment(std::vector<std::string> environment) {
+    run_options options;
+    options.environment = std::move(environment);
+    return options;
+}
+
+class messages_test : public ::testing::Test {
+  protected:
+    testing::temp_dir dir;
+};
+
+TEST_F(messages_test, every_failure_names_its_command_and_what_failed) {
+    struct case_ {
+        std::vector<std::string> args;
+        const char* point_file;  // nullptr: none
+        std::string err;
+    };
+    const std::string face = small_face();
+    const std::vector<case_> cases = {
+        {{"series90"},
+         nullptr,
+         "vistrel: series90: original.txt: File not found.\n" + missing_point_file_hint},
+        {{"series45"}, "p 1 x 0\r\n", "vistrel: series45: original.txt: Invalid numeric input.\n"},
+        {{"--depth-levels", "abc", "series90"},
+         face.c_str(),
+         "vistrel: series90: --depth-levels: 'abc' is not a valid integer value.\n"},
+        {{"--width-levels", "", "series45"},
+         face.c_str(),
+         "vistrel: series45: --width-levels: '' is not a valid integer value.\n"},
+        {{"--face-height", "1O", "source"},
+         face.c_str(),
+         "vistrel: source: --face-height: '1O' is not a valid integer value.\n"},
+        {{"--decimal-separator", ",", "--offset-y", "2.5", "series90"},
+         face.c_str(),
+         "vistrel: series90: --offset-y: '2.5' is not a valid floating point value.\n"
+         "vistrel: hint: real values are read with the decimal separator ','; write 2,5, or "
+         "give --decimal-separator .\n"},
+        {{"--decimal-separator", ".", "--offset-z", "1e400", "series90"},
+         face.c_str(),
+         "vistrel: series90: --offset-z: Floating point overflow.\n"},
+        {{"--file-width", "0", "source"},
+         face.c_str(),
+         "vistrel: source: Floating point division by zero.\n"},
+        {{"import", "face.bmp"},
+         nullptr,
+         "vistrel: import: face.bmp: Bitmap image is not valid.\n"},
+        {{"source", "import", "face.bmp"},
+         face.c_str(),
+         "vistrel: import: face.bmp: Bitmap image is not valid.\n"},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        testing::temp_dir fresh;
+        if (c.point_file) write_file("original.txt", c.point_file);
+        write_file("face.bmp", "not a bitmap");
+        const auto r = run_vistrel(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+    }
+
+    // A message that already names its file names it once.
+    const auto r = run_vistrel({"import", "missing.bmp"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("vistrel: import: Cannot open file \"", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("/missing.bmp\". "), std::string::npos) << r.err;
+}
+
+TEST_F(messages_test, the_default_coefficient_works_where_the_separator_is_a_full_stop) {
+    const fs::path sample = fs::path(VISTREL_SOURCE_DIR) / "examples" / "brick_wall.bmp";
+    const auto r = run_vistrel({"import", sample.string(), "series90", "series45"},
+                               with_environment({"LC_ALL=C"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string straight = read_file("sprites90.txt"), turned = read_file("sprites45.txt");
+
+    // The same bytes as with the coefficient written with a comma and read with one.
+    testing::temp_dir comma;
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "--depth-coefficient", "0,007", "import",
+                           sample.string(), "series90", "series45"})
+                  .status,
+              0);
+    EXPECT_EQ(read_file("sprites90.txt"), straight);
+    EXPECT_EQ(read_file("sprites45.txt"), turned);
+}
+
+TEST_F(messages_test, warnings_tell_of_an_empty_import_an_empty_series_and_unused_options) {
+    write_file("white.bmp", plain_bitmap('\xFF'));
+    auto r = run_vistrel({"import", "white.bmp"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "vistrel: warning: white.bmp has no ink pixel at the thresholds R 255, G 255, B "
+              "255; original.txt is empty\n");
+    EXPECT_EQ(read_file("original.txt"), "");
+
+    write_file("original.txt", small_face());
+    r = run_vistrel({"--depth-levels", "0", "series90", "--depth-levels", "1", "series45"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "vistrel: warning: series90 builds no view (depth levels 0, width levels 2)\n"
+              "vistrel: warning: series45 builds no view (depth levels 1, width levels 2)\n");
+
+    r = run_vistrel({"--decimal-separator", ",", "series90", "--width-levels", "4", "--grid",
+                     "--preview", "p.png"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "vistrel: warning: --width-levels stands after the last command and sets nothing\n"
+              "vistrel: warning: --grid stands after the last command and sets nothing\n");
+    EXPECT_TRUE(fs::exists("p.png"));
+}
+
+TEST_F(messages_test, strict_fails_the_command_that_warns_and_leaves_its_file) {
+    struct case_ {
+        std::vector<std::string> args;
+        std::string kept;  // the file left as it was
+        std::string err;
+    };
+    const std::vector<case_> cases = {
+        {{"--strict", "import", "white.bmp", "series90"},
+         "original.txt",
+         "vistrel: import: white.bmp has no ink pixel at the thresholds R 255, G 255, B 255; "
+         "original.txt is empty (a warning, failed by --strict)\n"},
+        {{"--strict", "--width-levels", "-2", "series90", "source"},
+         "sprites90.txt",
+         "vistrel: series90: builds no view (depth levels 5, width levels -2) (a warning, failed "
+         "by --strict)\n"},
+        {{"--strict", "--face-width", "256", "--file-width", "256", "--face-height", "192",
+          "--file-height", "192", "source"},
+         "source.txt",
+         "vistrel: source: view SOURCE lists 768 sprites; its count does not fit one byte (a "
+         "warning, failed by --strict)\n"},
+    };
+    std::string full;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x)
+            full += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.kept);
+        testing::temp_dir fresh;
+        write_file("white.bmp", plain_bitmap('\xFF'));
+        write_file("original.txt", full);
+        for (const char* name : {"source.txt", "sprites90.txt"}) write_file(name, "old\r\n");
+        const std::string old = read_file(c.kept);
+        const auto r = run_vistrel(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_file(c.kept), old);
+        EXPECT_EQ(read_file("source.txt"), "old\r\n");  // no command after the failure ran
+    }
+}
+
+TEST_F(messages_test, new_usage_errors_touch_nothing_and_exit_with_2) {
+    write_file("original.txt", small_face());
+    struct case_ {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    const std::vector<case_> cases = {
+        {{"--jobs", "0", "source"}, "--jobs"},
+        {{"--jobs", "1025", "source"}, "--jobs"},
+        {{"--jobs", "two", "source"}, "--jobs"},
+        {{"--jobs=", "source"}, "--jobs"},
+        {{"-C", "no-such-folder", "source"}, "no-such-folder"},
+        {{"--directory", "original.txt", "source"}, "original.txt"},
+        {{"-C"}, "-C"},
+        {{"--strict", "source", "--grid"}, "--grid"},
+        {{"--", "--grid", "source"}, "--grid"},
+        {{"--strict=yes", "source"}, "--strict"},
+        {{"-x", "source"}, "-x"},
+        {{"-", "source"}, "'-'"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run_vistrel(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1];
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists("source.txt")) << c.named;
+    }
+}
+
+TEST_F(messages_test, a_folder_option_runs_every_file_from_there) {
+    fs::create_directory("work");
+    write_file("work/face.bmp", plain_bitmap('\0'));
+    const auto r = run_vistrel({"-C", "elsewhere", "--preview", "p.png", "import", "face.bmp",
+                                "--directory", "work", "source", "--"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"original.txt", "source.txt", "p.png"})
+        EXPECT_TRUE(fs::exists(fs::path("work") / name)) << name;
+    EXPECT_FALSE(fs::exists("original.txt"));
+
+    // After "--" a command word is still a command.
+    fs::remove("work/source.txt");
+    EXPECT_EQ(run_vistrel({"-C", "work", "--", "source"}).status, 0);
+    EXPECT_TRUE(fs::exists("work/source.txt"));
+}
+
+TEST_F(messages_test, the_listing_does_not_depend_on_the_number_of_jobs) {
+    write_file("original.txt", small_face());
+    ASSERT_EQ(
+        run_vistrel({"--decimal-separator", ",", "--jobs", "1", "series90", "series45"}).status, 0);
+    const std::string straight = read_file("sprites90.txt"), turned = read_file("sprites45.txt");
+    ASSERT_EQ(
+        run_vistrel({"--decimal-separator", ",", "--jobs=1024", "series90", "series45"}).status, 0);
+    EXPECT_EQ(read_file("sprites90.txt"), straight);
+    EXPECT_EQ(read_file("sprites45.txt"), turned);
+}
+
+TEST_F(messages_test, a_display_that_does_not_answer_exits_with_2_and_a_message) {
+    // :99 unless an X server listens there (a test display of its own, say); then the next free.
+    int display = 99;
+    while (display < 200 && fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
+    const auto r = run_vistrel({"--depth-levels", "8"},
+                               with_environment({"DISPLAY=:" + std::to_string(display)}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("vistrel: ", 0), 0u) << r.err;
+    if (VISTREL_WITH_WINDOW) {
+        EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("Reinstalling"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace vistrel
