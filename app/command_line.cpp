@@ -96,46 +96,55 @@ struct usage_error {
 
 struct text_option {
     const char* name;
-    edit control;
+    text_setting setting;
 };
 constexpr text_option text_options[] = {
-    {"--depth-levels", edit::Edit1},      {"--width-levels", edit::Edit2},
-    {"--depth-coefficient", edit::Edit8}, {"--offset-z", edit::Edit4},
-    {"--offset-x", edit::Edit9},          {"--offset-y", edit::Edit10},
-    {"--file-width", edit::Edit5},        {"--file-height", edit::Edit6},
-    {"--face-width", edit::Edit3},        {"--face-height", edit::Edit7},
+    {"--depth-levels", text_setting::depth_levels},
+    {"--width-levels", text_setting::width_levels},
+    {"--depth-coefficient", text_setting::depth_coefficient},
+    {"--offset-z", text_setting::offset_z},
+    {"--offset-x", text_setting::offset_x},
+    {"--offset-y", text_setting::offset_y},
+    {"--file-width", text_setting::file_width},
+    {"--file-height", text_setting::file_height},
+    {"--face-width", text_setting::face_width},
+    {"--face-height", text_setting::face_height},
 };
 
-const char* option_of(edit control) {
+const char* option_of(text_setting setting) {
     for (const auto& o : text_options)
-        if (o.control == control) return o.name;
+        if (o.setting == setting) return o.name;
     return "";
 }
 
-bool is_real_box(edit control) {
-    return control == edit::Edit8 || control == edit::Edit4 || control == edit::Edit9 ||
-           control == edit::Edit10;
+bool is_real_setting(text_setting setting) {
+    return setting == text_setting::depth_coefficient || setting == text_setting::offset_z ||
+           setting == text_setting::offset_x || setting == text_setting::offset_y;
 }
 
 struct flag_option {
     const char* name;  // without "--" and "--no-"
-    check_box control;
+    flag_setting setting;
 };
 constexpr flag_option flag_options[] = {
-    {"reduce-y", check_box::CheckBox2},       {"reduce-x", check_box::CheckBox1},
-    {"reduce-xy", check_box::CheckBox5},      {"attributes", check_box::CheckBox4},
-    {"invert", check_box::CheckBox6},         {"cols-from-zero", check_box::CheckBox8},
-    {"rows-from-zero", check_box::CheckBox9}, {"grid", check_box::CheckBox3},
+    {"reduce-y", flag_setting::reduce_y},
+    {"reduce-x", flag_setting::reduce_x},
+    {"reduce-xy", flag_setting::reduce_xy},
+    {"attributes", flag_setting::attribute_byte},
+    {"invert", flag_setting::invert_bytes},
+    {"cols-from-zero", flag_setting::columns_from_zero},
+    {"rows-from-zero", flag_setting::rows_from_zero},
+    {"grid", flag_setting::cell_grid},
 };
 
 struct slider_option {
     const char* name;
-    slider control;
+    slider_setting setting;
 };
 constexpr slider_option slider_options[] = {
-    {"--threshold-r", slider::ScrollBar1},
-    {"--threshold-g", slider::ScrollBar2},
-    {"--threshold-b", slider::ScrollBar3},
+    {"--threshold-r", slider_setting::threshold_r},
+    {"--threshold-g", slider_setting::threshold_g},
+    {"--threshold-b", slider_setting::threshold_b},
 };
 
 enum class step_kind {
@@ -158,12 +167,9 @@ struct command_word {
     bool operand;
 };
 constexpr command_word command_words[] = {
-    {"import", step_kind::run_import, true},
-    {"source", step_kind::run_source, false},
-    {"series90", step_kind::run_series90, false},
-    {"series45", step_kind::run_series45, false},
-    {"report", step_kind::run_report, false},
-    {"snapshot", step_kind::run_snapshot, true},
+    {"import", step_kind::run_import, true},      {"source", step_kind::run_source, false},
+    {"series90", step_kind::run_series90, false}, {"series45", step_kind::run_series45, false},
+    {"report", step_kind::run_report, false},     {"snapshot", step_kind::run_snapshot, true},
 };
 
 bool is_command_word(const std::string& arg) {
@@ -176,10 +182,10 @@ bool is_command_word(const std::string& arg) {
 struct step {
     step_kind kind;
     std::string argument;  // the option or the command word, as given
-    int control = 0;
-    std::string text;  // a text option's value, or a command's FILE
+    int setting = 0;       // a text_setting, flag_setting or slider_setting
+    std::string text;      // a text option's value, or a command's FILE
     bool on = false;
-    bool faces[4] = {false, false, false, false};  // front, side, top, bottom
+    bool faces[4] = {false, false, false, false};  // by face_kind_choices
     int value = 0;
     std::vector<std::string> listings;  // report's LISTINGs
     bool is_command() const { return kind >= step_kind::run_import; }
@@ -211,7 +217,6 @@ int parse_whole_number(const std::string& option, const std::string& value, int 
 
 void parse_faces(const std::string& value, bool faces[4]) {
     if (value == "none") return;
-    static constexpr const char* names[] = {"front", "side", "top", "bottom"};
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = value.find(',', start);
@@ -219,7 +224,7 @@ void parse_faces(const std::string& value, bool faces[4]) {
             value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         bool known = false;
         for (int i = 0; i < 4; ++i) {
-            if (kind == names[i]) faces[i] = known = true;
+            if (kind == face_kind_choices[i].word) faces[i] = known = true;
         }
         if (!known)
             throw usage_error{"unknown face kind '" + kind + "' in '--faces " + value +
@@ -289,7 +294,7 @@ bool parse_option(int argc, char** argv, int& i, parsed_arguments& out) {
     for (const auto& o : text_options) {
         if (arg == o.name) {
             s.kind = step_kind::set_text;
-            s.control = static_cast<int>(o.control);
+            s.setting = static_cast<int>(o.setting);
             s.text = value();
             out.steps.push_back(std::move(s));
             return true;
@@ -299,7 +304,7 @@ bool parse_option(int argc, char** argv, int& i, parsed_arguments& out) {
         if (arg == std::string("--") + o.name || arg == std::string("--no-") + o.name) {
             no_value();
             s.kind = step_kind::set_flag;
-            s.control = static_cast<int>(o.control);
+            s.setting = static_cast<int>(o.setting);
             s.on = arg.rfind("--no-", 0) != 0;
             out.steps.push_back(std::move(s));
             return true;
@@ -308,7 +313,7 @@ bool parse_option(int argc, char** argv, int& i, parsed_arguments& out) {
     for (const auto& o : slider_options) {
         if (arg == o.name) {
             s.kind = step_kind::set_slider;
-            s.control = static_cast<int>(o.control);
+            s.setting = static_cast<int>(o.setting);
             s.value = parse_whole_number(arg, value(), 0, 255);
             out.steps.push_back(std::move(s));
             return true;
@@ -378,19 +383,16 @@ std::vector<std::string> options_after_last_command(const parsed_arguments& args
 void apply_setting(const step& s, settings_record& settings) {
     switch (s.kind) {
         case step_kind::set_text:
-            settings.set_edit_text(static_cast<edit>(s.control), s.text);
+            settings.set_text(static_cast<text_setting>(s.setting), s.text);
             break;
         case step_kind::set_flag:
-            settings.set_checked(static_cast<check_box>(s.control), s.on);
+            settings.set_checked(static_cast<flag_setting>(s.setting), s.on);
             break;
         case step_kind::set_faces:
-            settings.set_checked(check_box::CheckBox10, s.faces[0]);
-            settings.set_checked(check_box::CheckBox7, s.faces[1]);
-            settings.set_checked(check_box::CheckBox11, s.faces[2]);
-            settings.set_checked(check_box::CheckBox12, s.faces[3]);
+            for (int i = 0; i < 4; ++i) settings.set_checked(face_kind_choices[i].flag, s.faces[i]);
             break;
         case step_kind::set_slider:
-            settings.set_position(static_cast<slider>(s.control), s.value);
+            settings.set_position(static_cast<slider_setting>(s.setting), s.value);
             break;
         default:
             break;
@@ -474,8 +476,8 @@ void print_hints(const error& failure, const view_settings& settings, char separ
             "vistrel: hint: import a face first (vistrel import FACE.bmp), or run in the folder "
             "that holds original.txt (-C DIR)");
     }
-    if (!failure.setting() || !is_real_box(*failure.setting())) return;
-    const std::string text = settings.edit_text(*failure.setting());
+    if (!failure.setting() || !is_real_setting(*failure.setting())) return;
+    const std::string text = settings.text(*failure.setting());
     if (failure.message() != invalid_real(text).message()) return;
     for (char other : {',', '.'}) {
         if (other == separator || text.find(other) == std::string::npos) continue;
@@ -515,8 +517,8 @@ int run_commands(const parsed_arguments& args, char separator) {
     const step* running = nullptr;
     series_progress progress_bar(bar, [&] {
         warning.warn(running->argument + " builds no view (" + "depth levels " +
-                     settings.edit_text(edit::Edit1) + ", width levels " +
-                     settings.edit_text(edit::Edit2) + ")");
+                     settings.text(text_setting::depth_levels) + ", width levels " +
+                     settings.text(text_setting::width_levels) + ")");
     });
     auto e = make_engine(settings, progress_bar, separator);
     e->series_threads =
@@ -528,9 +530,9 @@ int run_commands(const parsed_arguments& args, char separator) {
     };
     e->no_ink_found = [&](const std::string& bitmap) {
         warning.warn(bitmap + " has no ink pixel at the thresholds R " +
-                     std::to_string(settings.position(slider::ScrollBar1)) + ", G " +
-                     std::to_string(settings.position(slider::ScrollBar2)) + ", B " +
-                     std::to_string(settings.position(slider::ScrollBar3)) + "; " +
+                     std::to_string(settings.position(slider_setting::threshold_r)) + ", G " +
+                     std::to_string(settings.position(slider_setting::threshold_g)) + ", B " +
+                     std::to_string(settings.position(slider_setting::threshold_b)) + "; " +
                      point_file_name + " is empty");
     };
 

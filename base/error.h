@@ -11,7 +11,7 @@ namespace vistrel {
 
 // The one error type: it carries the message that the user sees. The engine throws it;
 // the front ends catch it in one place each. Where the engine knows what failed, it adds
-// that as context: the file (named as the program used it) or the control whose text did
+// that as context: the file (named as the program used it) or the setting whose text did
 // not convert. The window shows the message alone; the command line names the context.
 class error : public std::exception {
   public:
@@ -20,22 +20,22 @@ class error : public std::exception {
     const std::string& message() const noexcept { return message_; }
 
     const std::string& file() const noexcept { return file_; }  // empty when none
-    const std::optional<edit>& setting() const noexcept { return setting_; }
+    const std::optional<text_setting>& setting() const noexcept { return setting_; }
 
     // Each keeps a context already set: the innermost code knows it best.
     error& concerning_file(std::string_view name) {
         if (file_.empty()) file_ = name;
         return *this;
     }
-    error& concerning_setting(edit control) {
-        if (!setting_) setting_ = control;
+    error& concerning_setting(text_setting which) {
+        if (!setting_) setting_ = which;
         return *this;
     }
 
   private:
     std::string message_;
     std::string file_;
-    std::optional<edit> setting_;
+    std::optional<text_setting> setting_;
 };
 
 // The message as the user reads it: a full stop is added when the last character's code is

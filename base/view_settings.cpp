@@ -5,47 +5,47 @@
 
 namespace vistrel {
 
-std::string default_edit_text(edit e, char decimal_separator) {
+std::string default_text(text_setting e, char decimal_separator) {
     switch (e) {
-        case edit::Edit1:
+        case text_setting::depth_levels:
             return "5";
-        case edit::Edit2:
+        case text_setting::width_levels:
             return "2";
-        case edit::Edit3:
+        case text_setting::face_width:
             return "176";
-        case edit::Edit4:
+        case text_setting::offset_z:
             return "90";
-        case edit::Edit5:
+        case text_setting::file_width:
             return "176";
-        case edit::Edit6:
+        case text_setting::file_height:
             return "176";
-        case edit::Edit7:
+        case text_setting::face_height:
             return "176";
-        case edit::Edit8:
+        case text_setting::depth_coefficient:
             // "0,007" where the separator is a comma, as it has always been written.
             return std::string("0") + decimal_separator + "007";
-        case edit::Edit9:
+        case text_setting::offset_x:
             return "0";
-        case edit::Edit10:
+        case text_setting::offset_y:
             return "0";
     }
     return {};
 }
 
-bool default_checked(check_box c) { return c == check_box::CheckBox7; }
+bool default_checked(flag_setting c) { return c == flag_setting::side_faces; }
 
-int32_t edit_integer(const view_settings& settings, edit e) {
+int32_t integer_setting(const view_settings& settings, text_setting e) {
     try {
-        return text_to_integer(settings.edit_text(e));
+        return text_to_integer(settings.text(e));
     } catch (error& failure) {
         failure.concerning_setting(e);
         throw;
     }
 }
 
-double edit_real(const view_settings& settings, edit e, char decimal_separator) {
+double real_setting(const view_settings& settings, text_setting e, char decimal_separator) {
     try {
-        return text_to_real(settings.edit_text(e), decimal_separator);
+        return text_to_real(settings.text(e), decimal_separator);
     } catch (error& failure) {
         failure.concerning_setting(e);
         throw;
@@ -53,20 +53,22 @@ double edit_real(const view_settings& settings, edit e, char decimal_separator) 
 }
 
 settings_record::settings_record(char decimal_separator) {
-    for (int i = 0; i < edit_count; ++i)
-        edits_[i] = default_edit_text(static_cast<edit>(i), decimal_separator);
-    for (int i = 0; i < check_box_count; ++i)
-        checks_[i] = default_checked(static_cast<check_box>(i));
+    for (int i = 0; i < text_setting_count; ++i)
+        edits_[i] = default_text(static_cast<text_setting>(i), decimal_separator);
+    for (int i = 0; i < flag_setting_count; ++i)
+        checks_[i] = default_checked(static_cast<flag_setting>(i));
     sliders_.fill(default_slider_position);
 }
 
-std::string settings_record::edit_text(edit e) const { return edits_[static_cast<int>(e)]; }
-void settings_record::set_edit_text(edit e, std::string_view text) {
+std::string settings_record::text(text_setting e) const { return edits_[static_cast<int>(e)]; }
+void settings_record::set_text(text_setting e, std::string_view text) {
     edits_[static_cast<int>(e)] = std::string(text);
 }
-bool settings_record::checked(check_box c) const { return checks_[static_cast<int>(c)]; }
-void settings_record::set_checked(check_box c, bool on) { checks_[static_cast<int>(c)] = on; }
-int settings_record::position(slider s) const { return sliders_[static_cast<int>(s)]; }
-void settings_record::set_position(slider s, int value) { sliders_[static_cast<int>(s)] = value; }
+bool settings_record::checked(flag_setting c) const { return checks_[static_cast<int>(c)]; }
+void settings_record::set_checked(flag_setting c, bool on) { checks_[static_cast<int>(c)] = on; }
+int settings_record::position(slider_setting s) const { return sliders_[static_cast<int>(s)]; }
+void settings_record::set_position(slider_setting s, int value) {
+    sliders_[static_cast<int>(s)] = value;
+}
 
 }  // namespace vistrel

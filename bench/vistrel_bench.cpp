@@ -75,10 +75,10 @@ std::size_t write_full_face(int32_t size) {
 }
 
 void set_face_kinds(settings_record& s, bool all_four) {
-    s.set_checked(check_box::CheckBox10, true);
-    s.set_checked(check_box::CheckBox7, all_four);
-    s.set_checked(check_box::CheckBox11, all_four);
-    s.set_checked(check_box::CheckBox12, all_four);
+    s.set_checked(flag_setting::front_faces, true);
+    s.set_checked(flag_setting::side_faces, all_four);
+    s.set_checked(flag_setting::top_faces, all_four);
+    s.set_checked(flag_setting::bottom_faces, all_four);
 }
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -144,8 +144,9 @@ void bench_face(int32_t size, high_water& written, worst_case& worst) {
     const int series_repeats = size <= 176 ? 10 : size <= 704 ? 3 : 1;
 
     settings_record settings;
-    for (edit e : {edit::Edit3, edit::Edit5, edit::Edit6, edit::Edit7})
-        settings.set_edit_text(e, size_text);
+    for (text_setting e : {text_setting::face_width, text_setting::file_width,
+                           text_setting::file_height, text_setting::face_height})
+        settings.set_text(e, size_text);
     silent_progress progress_window;
     const std::unique_ptr<engine> e = make_engine(settings, progress_window, ',');
     face_model& m = e->model;

@@ -25,9 +25,9 @@ error picture_too_large(int32_t width, int32_t height) {
 void import_bitmap(const std::string& path, face_model& model, pixel_store& pixels,
                    view_settings& settings, const std::function<void()>& no_ink) {
     // The sliders are read as the command starts; "R" tests byte 0 and "B" byte 2.
-    const int threshold0 = settings.position(slider::ScrollBar1);
-    const int threshold1 = settings.position(slider::ScrollBar2);
-    const int threshold2 = settings.position(slider::ScrollBar3);
+    const int threshold0 = settings.position(slider_setting::threshold_r);
+    const int threshold1 = settings.position(slider_setting::threshold_g);
+    const int threshold2 = settings.position(slider_setting::threshold_b);
 
     picture face;
     load_bitmap(path, face, [](int32_t width, int32_t height) {
@@ -70,10 +70,10 @@ void import_bitmap(const std::string& path, face_model& model, pixel_store& pixe
     if (!ink && no_ink) no_ink();
     point_file.close();
 
-    settings.set_edit_text(edit::Edit5, integer_to_text(width));
-    settings.set_edit_text(edit::Edit3, integer_to_text(width));
-    settings.set_edit_text(edit::Edit6, integer_to_text(height));
-    settings.set_edit_text(edit::Edit7, integer_to_text(height));
+    settings.set_text(text_setting::file_width, integer_to_text(width));
+    settings.set_text(text_setting::face_width, integer_to_text(width));
+    settings.set_text(text_setting::file_height, integer_to_text(height));
+    settings.set_text(text_setting::face_height, integer_to_text(height));
 }
 
 }  // namespace vistrel

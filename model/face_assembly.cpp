@@ -21,8 +21,9 @@ struct face_kinds {
 };
 
 face_kinds ticked_kinds(const view_settings& settings) {
-    return {settings.checked(check_box::CheckBox10), settings.checked(check_box::CheckBox7),
-            settings.checked(check_box::CheckBox11), settings.checked(check_box::CheckBox12)};
+    return {
+        settings.checked(face_kind_choices[0].flag), settings.checked(face_kind_choices[1].flag),
+        settings.checked(face_kind_choices[2].flag), settings.checked(face_kind_choices[3].flag)};
 }
 
 void build_straight_model(face_model& m, const face_kinds& kinds, int32_t n) {
@@ -112,11 +113,11 @@ void assemble_face(face_model& m, const view_settings& settings) {
     if (m.point_count == 1) return;
 
     // 3. The sizes, each value stored as soon as it is known.
-    m.face_width = edit_integer(settings, edit::Edit3);
-    m.face_height = edit_integer(settings, edit::Edit7);
-    const int32_t file_width = edit_integer(settings, edit::Edit5);
+    m.face_width = integer_setting(settings, text_setting::face_width);
+    m.face_height = integer_setting(settings, text_setting::face_height);
+    const int32_t file_width = integer_setting(settings, text_setting::file_width);
     m.scale_x = store_double(divide(m.face_width, file_width));
-    const int32_t file_height = edit_integer(settings, edit::Edit6);
+    const int32_t file_height = integer_setting(settings, text_setting::file_height);
     m.scale_y = store_double(divide(m.face_height, file_height));
 
     // 4. Scale and find the bounds.

@@ -89,9 +89,9 @@ int32_t put_sprite(const screen_raster& raster, type_sprite& sprite, const std::
     // The reduction bounds, a later box overriding an earlier one; tested against the screen
     // positions, so the chosen half or quarter of the screen is listed.
     int max_col = 31, max_row = 23;
-    if (settings.checked(check_box::CheckBox2)) max_col = 15, max_row = 23;
-    if (settings.checked(check_box::CheckBox1)) max_col = 31, max_row = 11;
-    if (settings.checked(check_box::CheckBox5)) max_col = 15, max_row = 11;
+    if (settings.checked(flag_setting::reduce_y)) max_col = 15, max_row = 23;
+    if (settings.checked(flag_setting::reduce_x)) max_col = 31, max_row = 11;
+    if (settings.checked(flag_setting::reduce_xy)) max_col = 15, max_row = 11;
     bool listed[columns * rows + 1];
     int32_t listed_count = 0;
     for (int32_t k = 1; k <= sprite.count; ++k) {
@@ -100,19 +100,19 @@ int32_t put_sprite(const screen_raster& raster, type_sprite& sprite, const std::
     }
 
     // The shifts apply to every entry, listed or not.
-    if (settings.checked(check_box::CheckBox8)) {
+    if (settings.checked(flag_setting::columns_from_zero)) {
         int32_t min_col = sprite.col[1];
         for (int32_t k = 2; k <= sprite.count; ++k) min_col = std::min(min_col, sprite.col[k]);
         for (int32_t k = 1; k <= sprite.count; ++k) sprite.col[k] -= min_col;
     }
-    if (settings.checked(check_box::CheckBox9)) {
+    if (settings.checked(flag_setting::rows_from_zero)) {
         const int32_t first_row = sprite.row[1];
         for (int32_t k = 1; k <= sprite.count; ++k) sprite.row[k] -= first_row;
     }
     if (listed_count < 1) return 0;
 
-    const bool with_attribute = settings.checked(check_box::CheckBox4);
-    const bool inverted = settings.checked(check_box::CheckBox6);
+    const bool with_attribute = settings.checked(flag_setting::attribute_byte);
+    const bool inverted = settings.checked(flag_setting::invert_bytes);
     output_text_file& file = target.listing_file;
     file.write(sprite.name);
     file.end_line();

@@ -40,7 +40,7 @@ void clear_image1(preview_surface& preview, const view_settings& settings) {
     preview.fill_rect(0, 0, client_width, client_height);
     if (preview.repaint_now) preview.repaint_now();
     preview.set_line_colour(colour_red);
-    if (!settings.checked(check_box::CheckBox3)) return;
+    if (!settings.checked(flag_setting::cell_grid)) return;
     for (int i = 0; i <= 32; ++i) preview.line(24 * i, 0, 24 * i, 573);
     for (int j = 0; j <= 24; ++j) preview.line(0, 24 * j, 768, 24 * j);
 }

@@ -70,7 +70,7 @@ class preview_surface {
     uint32_t line_colour_ = 0;
 };
 
-// Clears the preview to white and, when CheckBox3 is ticked, draws the character-cell grid.
+// Clears the preview to white and, when the cell_grid flag is on, draws the character-cell grid.
 void clear_image1(preview_surface& preview, const view_settings& settings);
 
 }  // namespace vistrel

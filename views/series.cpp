@@ -52,13 +52,13 @@ namespace {
 
 void read_series_settings(engine& e, bool turned) {
     const view_settings& s = e.settings;
-    const int32_t levels = edit_integer(s, edit::Edit1);
+    const int32_t levels = integer_setting(s, text_setting::depth_levels);
     e.depth_levels = turned ? trunc32(levels / 1.5L) : levels;
-    e.half_width = trunc32(edit_integer(s, edit::Edit2) / 2.0L);
-    e.depth_coefficient = edit_real(s, edit::Edit8, e.decimal_separator);
-    e.offset_z = edit_real(s, edit::Edit4, e.decimal_separator);
-    e.offset_x = edit_real(s, edit::Edit9, e.decimal_separator);
-    e.offset_y = edit_real(s, edit::Edit10, e.decimal_separator);
+    e.half_width = trunc32(integer_setting(s, text_setting::width_levels) / 2.0L);
+    e.depth_coefficient = real_setting(s, text_setting::depth_coefficient, e.decimal_separator);
+    e.offset_z = real_setting(s, text_setting::offset_z, e.decimal_separator);
+    e.offset_x = real_setting(s, text_setting::offset_x, e.decimal_separator);
+    e.offset_y = real_setting(s, text_setting::offset_y, e.decimal_separator);
 }
 
 int32_t series_view_count(int32_t levels, int32_t half_width, int passes) {

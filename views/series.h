@@ -19,7 +19,7 @@ void list_view(engine& e, output_text_file& listing_file);
 // The steps of a series before it opens its listing: clear the preview, assemble the face
 // once, read the six settings in their order, set origin_y and show the progress window with
 // the number of views. The turned blocks stand in two passes of rows, and their level count
-// is Edit1 / 1.5, truncated.
+// is depth_levels / 1.5, truncated.
 void start_series(engine& e, bool turned);
 
 // The view's origin and offsets, as stored.

@@ -10,22 +10,17 @@
 namespace vistrel {
 namespace {
 
-constexpr check_box face_kind_boxes[] = {check_box::CheckBox10, check_box::CheckBox7,
-                                         check_box::CheckBox11, check_box::CheckBox12};
-
-// The face-kind boxes are overridden only while the face is assembled. They are set back
+// The face-kind flags are overridden only while the face is assembled. They are set back
 // also when the assembly fails, so a failed command never changes the user's choice.
 class face_kinds_override {
   public:
     explicit face_kinds_override(view_settings& settings) : settings_(settings) {
-        for (int i = 0; i < 4; ++i) saved_[i] = settings.checked(face_kind_boxes[i]);
-        settings.set_checked(check_box::CheckBox10, true);
-        settings.set_checked(check_box::CheckBox7, false);
-        settings.set_checked(check_box::CheckBox11, false);
-        settings.set_checked(check_box::CheckBox12, false);
+        // Front faces on, the others off, in the order of the kinds.
+        for (int i = 0; i < 4; ++i) saved_[i] = settings.checked(face_kind_choices[i].flag);
+        for (int i = 0; i < 4; ++i) settings.set_checked(face_kind_choices[i].flag, i == 0);
     }
     ~face_kinds_override() {
-        for (int i = 0; i < 4; ++i) settings_.set_checked(face_kind_boxes[i], saved_[i]);
+        for (int i = 0; i < 4; ++i) settings_.set_checked(face_kind_choices[i].flag, saved_[i]);
     }
 
   private:

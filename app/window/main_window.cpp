@@ -13,6 +13,7 @@
 #include <limits>
 #include <thread>
 
+#include "app/window/control_names.h"
 #include "app/window/error_box.h"
 #include "app/window/form_look.h"
 #include "app/window/picture_dialog.h"
@@ -43,35 +44,36 @@ QLabel* make_label(QWidget* form, const char* name, QRect geometry, const char* 
     return label;
 }
 
-QLineEdit* make_edit(QWidget* form, const char* name, QRect geometry, vistrel::edit which,
+QLineEdit* make_edit(QWidget* form, vistrel::text_setting which, QRect geometry,
                      char decimal_separator) {
-    auto* edit = place(new QLineEdit(form), name, geometry);
+    auto* edit = place(new QLineEdit(form), vistrel::object_name(which), geometry);
     edit->setMaxLength(std::numeric_limits<int>::max());  // no limit of its own
-    edit->setText(QString::fromStdString(vistrel::default_edit_text(which, decimal_separator)));
+    edit->setText(QString::fromStdString(vistrel::default_text(which, decimal_separator)));
     return edit;
 }
 
-QCheckBox* make_check_box(QCheckBox* box, const char* name, QRect geometry, const char* caption,
-                          vistrel::check_box which) {
-    place(box, name, geometry);
+QCheckBox* make_check_box(QCheckBox* box, vistrel::flag_setting which, QRect geometry,
+                          const char* caption) {
+    place(box, vistrel::object_name(which), geometry);
     box->setText(caption);
     box->setChecked(vistrel::default_checked(which));
     box->setFocusPolicy(Qt::StrongFocus);
     return box;
 }
 
-QCheckBox* make_check_box(QWidget* form, const char* name, QRect geometry, const char* caption,
-                          vistrel::check_box which) {
-    return make_check_box(new QCheckBox(form), name, geometry, caption, which);
+QCheckBox* make_check_box(QWidget* form, vistrel::flag_setting which, QRect geometry,
+                          const char* caption) {
+    return make_check_box(new QCheckBox(form), which, geometry, caption);
 }
 
-QCheckBox* make_wrapping_check_box(QWidget* form, const char* name, QRect geometry,
-                                   const char* caption, vistrel::check_box which) {
-    return make_check_box(new vistrel::wrapping_check_box(form), name, geometry, caption, which);
+QCheckBox* make_wrapping_check_box(QWidget* form, vistrel::flag_setting which, QRect geometry,
+                                   const char* caption) {
+    return make_check_box(new vistrel::wrapping_check_box(form), which, geometry, caption);
 }
 
-QScrollBar* make_slider(QWidget* form, const char* name, QRect geometry) {
-    auto* slider = place(new QScrollBar(Qt::Horizontal, form), name, geometry);
+QScrollBar* make_slider(QWidget* form, vistrel::slider_setting which, QRect geometry) {
+    auto* slider =
+        place(new QScrollBar(Qt::Horizontal, form), vistrel::object_name(which), geometry);
     slider->setRange(0, 255);
     slider->setSingleStep(1);
     slider->setPageStep(1);
@@ -93,8 +95,9 @@ QPushButton* make_button(QWidget* form, const char* name, QRect geometry, const 
 TForm1::TForm1(char decimal_separator, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
-    using vistrel::check_box;
-    using vistrel::edit;
+    using vistrel::flag_setting;
+    using vistrel::slider_setting;
+    using vistrel::text_setting;
 
     setObjectName("Form1");
     setWindowTitle("Перспективная проекция на экран ZX Spectrum 256x192");
@@ -106,66 +109,62 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
     Label15 =
         make_label(this, "Label15", {800, 16, 200, 13}, "Конвертация RGB (ввести до загрузки)");
     Label12 = make_label(this, "Label12", {784, 32, 8, 13}, "R");
-    ScrollBar1 = make_slider(this, "ScrollBar1", {800, 40, 201, 17});
+    ScrollBar1 = make_slider(this, slider_setting::threshold_r, {800, 40, 201, 17});
     Label13 = make_label(this, "Label13", {784, 64, 8, 13}, "G");
-    ScrollBar2 = make_slider(this, "ScrollBar2", {800, 72, 201, 17});
+    ScrollBar2 = make_slider(this, slider_setting::threshold_g, {800, 72, 201, 17});
     Label14 = make_label(this, "Label14", {784, 96, 7, 13}, "B");
-    ScrollBar3 = make_slider(this, "ScrollBar3", {800, 104, 201, 17});
+    ScrollBar3 = make_slider(this, slider_setting::threshold_b, {800, 104, 201, 17});
     Button4 = make_button(this, "Button4", {808, 136, 169, 25}, "Загрузить грань из bmp-файла");
 
     Label5 = make_label(this, "Label5", {784, 176, 162, 13}, "Ширина спрайта грани в файле:");
-    Edit5 = make_edit(this, "Edit5", {952, 176, 49, 21}, edit::Edit5, decimal_separator);
+    Edit5 = make_edit(this, text_setting::file_width, {952, 176, 49, 21}, decimal_separator);
     Label6 = make_label(this, "Label6", {784, 208, 161, 13}, "Высота спрайта грани в файле:");
-    Edit6 = make_edit(this, "Edit6", {952, 208, 49, 21}, edit::Edit6, decimal_separator);
+    Edit6 = make_edit(this, text_setting::file_height, {952, 208, 49, 21}, decimal_separator);
     Label1 = make_label(this, "Label1", {816, 240, 131, 13}, "Желаемая ширина грани:");
-    Edit3 = make_edit(this, "Edit3", {952, 240, 49, 21}, edit::Edit3, decimal_separator);
+    Edit3 = make_edit(this, text_setting::face_width, {952, 240, 49, 21}, decimal_separator);
     Label7 = make_label(this, "Label7", {816, 272, 130, 13}, "Желаемая высота грани:");
-    Edit7 = make_edit(this, "Edit7", {952, 272, 49, 21}, edit::Edit7, decimal_separator);
+    Edit7 = make_edit(this, text_setting::face_height, {952, 272, 49, 21}, decimal_separator);
 
     Label2 = make_label(this, "Label2", {848, 328, 98, 13}, "Уровней в глубину:");
-    Edit1 = make_edit(this, "Edit1", {952, 328, 49, 21}, edit::Edit1, decimal_separator);
+    Edit1 = make_edit(this, text_setting::depth_levels, {952, 328, 49, 21}, decimal_separator);
     Label3 = make_label(this, "Label3", {848, 360, 96, 13}, "Уровней в ширину:");
-    Edit2 = make_edit(this, "Edit2", {952, 360, 49, 21}, edit::Edit2, decimal_separator);
+    Edit2 = make_edit(this, text_setting::width_levels, {952, 360, 49, 21}, decimal_separator);
     Label8 = make_label(this, "Label8", {824, 392, 118, 13}, "Коэффициент глубины:");
-    Edit8 = make_edit(this, "Edit8", {952, 392, 49, 21}, edit::Edit8, decimal_separator);
+    Edit8 = make_edit(this, text_setting::depth_coefficient, {952, 392, 49, 21}, decimal_separator);
     Label4 = make_label(this, "Label4", {840, 424, 103, 13}, "Смещение по оси Z:");
-    Edit4 = make_edit(this, "Edit4", {952, 424, 49, 21}, edit::Edit4, decimal_separator);
+    Edit4 = make_edit(this, text_setting::offset_z, {952, 424, 49, 21}, decimal_separator);
     Label9 = make_label(this, "Label9", {840, 456, 103, 13}, "Смещение по оси X:");
-    Edit9 = make_edit(this, "Edit9", {952, 456, 49, 21}, edit::Edit9, decimal_separator);
+    Edit9 = make_edit(this, text_setting::offset_x, {952, 456, 49, 21}, decimal_separator);
     Label10 = make_label(this, "Label10", {840, 488, 103, 13}, "Смещение по оси Y:");
-    Edit10 = make_edit(this, "Edit10", {952, 488, 49, 21}, edit::Edit10, decimal_separator);
+    Edit10 = make_edit(this, text_setting::offset_y, {952, 488, 49, 21}, decimal_separator);
 
-    CheckBox2 =
-        make_wrapping_check_box(this, "CheckBox2", {784, 520, 200, 25},
-                                "Сократить спрайты, симметричные оси Y", check_box::CheckBox2);
-    CheckBox1 =
-        make_wrapping_check_box(this, "CheckBox1", {784, 552, 200, 25},
-                                "Сократить спрайты, симметричные оси X", check_box::CheckBox1);
-    CheckBox5 =
-        make_wrapping_check_box(this, "CheckBox5", {784, 584, 200, 25},
-                                "Сократить спрайты, симметричные осям X и Y", check_box::CheckBox5);
-    CheckBox4 = make_check_box(this, "CheckBox4", {784, 616, 233, 17},
-                               "Включать байт атрибутов в спрайты", check_box::CheckBox4);
-    CheckBox6 = make_check_box(this, "CheckBox6", {784, 640, 241, 17},
-                               "Инвертировать байты изображения", check_box::CheckBox6);
-    CheckBox8 = make_check_box(this, "CheckBox8", {784, 664, 217, 17},
-                               "Гориз. координаты спрайтов с 0", check_box::CheckBox8);
-    CheckBox9 = make_check_box(this, "CheckBox9", {784, 688, 217, 17},
-                               "Вертик. координаты спрайтов с 0", check_box::CheckBox9);
+    CheckBox2 = make_wrapping_check_box(this, flag_setting::reduce_y, {784, 520, 200, 25},
+                                        "Сократить спрайты, симметричные оси Y");
+    CheckBox1 = make_wrapping_check_box(this, flag_setting::reduce_x, {784, 552, 200, 25},
+                                        "Сократить спрайты, симметричные оси X");
+    CheckBox5 = make_wrapping_check_box(this, flag_setting::reduce_xy, {784, 584, 200, 25},
+                                        "Сократить спрайты, симметричные осям X и Y");
+    CheckBox4 = make_check_box(this, flag_setting::attribute_byte, {784, 616, 233, 17},
+                               "Включать байт атрибутов в спрайты");
+    CheckBox6 = make_check_box(this, flag_setting::invert_bytes, {784, 640, 241, 17},
+                               "Инвертировать байты изображения");
+    CheckBox8 = make_check_box(this, flag_setting::columns_from_zero, {784, 664, 217, 17},
+                               "Гориз. координаты спрайтов с 0");
+    CheckBox9 = make_check_box(this, flag_setting::rows_from_zero, {784, 688, 217, 17},
+                               "Вертик. координаты спрайтов с 0");
 
     Button1 = make_button(this, "Button1", {8, 616, 169, 25}, "Исходная грань");
     Button2 = make_button(this, "Button2", {192, 616, 169, 25}, "Перспектива 90 градусов");
     Button3 = make_button(this, "Button3", {376, 616, 169, 25}, "Перспектива 45 градусов");
-    CheckBox3 = make_check_box(this, "CheckBox3", {40, 664, 201, 17}, "Показать сетку знакомест",
-                               check_box::CheckBox3);
-    CheckBox10 = make_check_box(this, "CheckBox10", {256, 664, 201, 17}, "Передние грани",
-                                check_box::CheckBox10);
-    CheckBox7 = make_check_box(this, "CheckBox7", {256, 688, 201, 17}, "Боковые грани",
-                               check_box::CheckBox7);
-    CheckBox11 = make_check_box(this, "CheckBox11", {376, 664, 97, 17}, "Верхние грани",
-                                check_box::CheckBox11);
-    CheckBox12 = make_check_box(this, "CheckBox12", {376, 688, 97, 17}, "Нижние грани",
-                                check_box::CheckBox12);
+    CheckBox3 = make_check_box(this, flag_setting::cell_grid, {40, 664, 201, 17},
+                               "Показать сетку знакомест");
+    CheckBox10 =
+        make_check_box(this, flag_setting::front_faces, {256, 664, 201, 17}, "Передние грани");
+    CheckBox7 =
+        make_check_box(this, flag_setting::side_faces, {256, 688, 201, 17}, "Боковые грани");
+    CheckBox11 = make_check_box(this, flag_setting::top_faces, {376, 664, 97, 17}, "Верхние грани");
+    CheckBox12 =
+        make_check_box(this, flag_setting::bottom_faces, {376, 688, 97, 17}, "Нижние грани");
 
     QWidget* const tab_order[] = {Edit1,      Edit2,      Edit4,      Button1,   Button2,
                                   Edit5,      Edit6,      Edit3,      Edit7,     Edit8,
@@ -201,17 +200,17 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::preset(const vistrel::settings_record& values) {
-    for (int i = 0; i < vistrel::edit_count; ++i) {
-        const auto e = static_cast<vistrel::edit>(i);
-        settings_->set_edit_text(e, values.edit_text(e));
+    for (int i = 0; i < vistrel::text_setting_count; ++i) {
+        const auto e = static_cast<vistrel::text_setting>(i);
+        settings_->set_text(e, values.text(e));
     }
-    for (int i = 0; i < vistrel::check_box_count; ++i) {
-        const auto c = static_cast<vistrel::check_box>(i);
+    for (int i = 0; i < vistrel::flag_setting_count; ++i) {
+        const auto c = static_cast<vistrel::flag_setting>(i);
         settings_->set_checked(c, values.checked(c));
     }
-    ScrollBar1->setValue(values.position(vistrel::slider::ScrollBar1));
-    ScrollBar2->setValue(values.position(vistrel::slider::ScrollBar2));
-    ScrollBar3->setValue(values.position(vistrel::slider::ScrollBar3));
+    ScrollBar1->setValue(values.position(vistrel::slider_setting::threshold_r));
+    ScrollBar2->setValue(values.position(vistrel::slider_setting::threshold_g));
+    ScrollBar3->setValue(values.position(vistrel::slider_setting::threshold_b));
 }
 
 void TForm1::Button1Click() {

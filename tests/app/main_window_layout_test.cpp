@@ -306,11 +306,11 @@ void main_window_layout::the_default_coefficient_is_written_with_the_separator_i
 // The command line's options without a command open the window with these values.
 void main_window_layout::a_preset_sets_every_control() {
     vistrel::settings_record values('.');
-    values.set_edit_text(vistrel::edit::Edit1, "8");
-    values.set_edit_text(vistrel::edit::Edit10, "-3");
-    values.set_checked(vistrel::check_box::CheckBox7, false);
-    values.set_checked(vistrel::check_box::CheckBox10, true);
-    values.set_position(vistrel::slider::ScrollBar2, 17);
+    values.set_text(vistrel::text_setting::depth_levels, "8");
+    values.set_text(vistrel::text_setting::offset_y, "-3");
+    values.set_checked(vistrel::flag_setting::side_faces, false);
+    values.set_checked(vistrel::flag_setting::front_faces, true);
+    values.set_position(vistrel::slider_setting::threshold_g, 17);
     TForm1 form(',');
     form.preset(values);
     QCOMPARE(form.Edit1->text(), QString("8"));

@@ -112,9 +112,10 @@ TEST(error, context_is_kept_from_where_it_was_first_known) {
     EXPECT_TRUE(e.file().empty());
     EXPECT_FALSE(e.setting().has_value());
     e.concerning_file("original.txt").concerning_file("other.txt");
-    e.concerning_setting(edit::Edit8).concerning_setting(edit::Edit1);
+    e.concerning_setting(text_setting::depth_coefficient)
+        .concerning_setting(text_setting::depth_levels);
     EXPECT_EQ(e.file(), "original.txt");
-    EXPECT_EQ(e.setting(), edit::Edit8);
+    EXPECT_EQ(e.setting(), text_setting::depth_coefficient);
     EXPECT_EQ(e.message(), "File not found");  // what the window shows stays as it was
 }
 

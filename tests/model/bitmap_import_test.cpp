@@ -37,9 +37,9 @@ struct bitmap_import : ::testing::Test {
     settings_record settings;
 
     void set_sliders(int r, int g, int b) {
-        settings.set_position(slider::ScrollBar1, r);
-        settings.set_position(slider::ScrollBar2, g);
-        settings.set_position(slider::ScrollBar3, b);
+        settings.set_position(slider_setting::threshold_r, r);
+        settings.set_position(slider_setting::threshold_g, g);
+        settings.set_position(slider_setting::threshold_b, b);
     }
 
     void import(const std::string& bitmap_bytes) {
@@ -60,8 +60,8 @@ struct bitmap_import : ::testing::Test {
     std::string point_file() const { return testing::read_file("original.txt"); }
 
     std::vector<std::string> size_boxes() const {
-        return {settings.edit_text(edit::Edit5), settings.edit_text(edit::Edit3),
-                settings.edit_text(edit::Edit6), settings.edit_text(edit::Edit7)};
+        return {settings.text(text_setting::file_width), settings.text(text_setting::face_width),
+                settings.text(text_setting::file_height), settings.text(text_setting::face_height)};
     }
 };
 
@@ -100,7 +100,7 @@ TEST_F(bitmap_import, counts_a_byte_as_ink_only_when_strictly_below_its_slider) 
 }
 
 TEST_F(bitmap_import, tests_byte_0_by_scrollbar1_and_byte_2_by_scrollbar3) {
-    // Only the red byte (byte 2) is low: ScrollBar1, marked "R", does not see it.
+    // Only the red byte (byte 2) is low: threshold_r, marked "R", does not see it.
     const std::string reddish_white = bitmap_24(1, 1, bgr(255, 255, 100));
     set_sliders(255, 0, 0);
     import(reddish_white);
@@ -157,22 +157,25 @@ TEST_F(bitmap_import, builds_ink_records_in_the_straight_model_and_leaves_paper_
 // Records every change of an edit box, in order.
 class recording_settings : public settings_record {
   public:
-    void set_edit_text(edit e, std::string_view text) override {
+    void set_text(text_setting e, std::string_view text) override {
         changes.push_back({e, std::string(text)});
-        settings_record::set_edit_text(e, text);
+        settings_record::set_text(e, text);
     }
-    std::vector<std::pair<edit, std::string>> changes;
+    std::vector<std::pair<text_setting, std::string>> changes;
 };
 
 TEST_F(bitmap_import, sets_the_four_size_boxes_in_order_replacing_what_they_held) {
     recording_settings recorded;
-    recorded.set_edit_text(edit::Edit3, "abc");
-    recorded.set_edit_text(edit::Edit7, "99");
+    recorded.set_text(text_setting::face_width, "abc");
+    recorded.set_text(text_setting::face_height, "99");
     recorded.changes.clear();
     testing::write_file("face.bmp", bitmap_24(3, 2, std::string(18, '\xFF')));
     import_bitmap("face.bmp", *model, *pixels, recorded);
-    const std::vector<std::pair<edit, std::string>> expected = {
-        {edit::Edit5, "3"}, {edit::Edit3, "3"}, {edit::Edit6, "2"}, {edit::Edit7, "2"}};
+    const std::vector<std::pair<text_setting, std::string>> expected = {
+        {text_setting::file_width, "3"},
+        {text_setting::face_width, "3"},
+        {text_setting::file_height, "2"},
+        {text_setting::face_height, "2"}};
     EXPECT_EQ(recorded.changes, expected);
 }
 
@@ -247,10 +250,10 @@ TEST_F(bitmap_import, keeps_the_point_file_and_sizes_when_the_import_fails) {
         testing::write_file("original.txt", previous);
         ::unlink("face.bmp");
         if (c.bytes) testing::write_file("face.bmp", *c.bytes);
-        settings.set_edit_text(edit::Edit5, "11");
-        settings.set_edit_text(edit::Edit3, "12");
-        settings.set_edit_text(edit::Edit6, "13");
-        settings.set_edit_text(edit::Edit7, "14");
+        settings.set_text(text_setting::file_width, "11");
+        settings.set_text(text_setting::face_width, "12");
+        settings.set_text(text_setting::file_height, "13");
+        settings.set_text(text_setting::face_height, "14");
         EXPECT_EQ(import_message("face.bmp"), c.message);
         EXPECT_EQ(point_file(), previous);
         EXPECT_EQ(size_boxes(), (std::vector<std::string>{"11", "12", "13", "14"}));

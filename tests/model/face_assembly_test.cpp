@@ -19,10 +19,10 @@ class face_assembly_test : public testing::engine_test {
     face_model& m() { return e->model; }
     void assemble() { raschet_massiva(e->model, settings); }
     void sizes(int file_w, int file_h, int want_w, int want_h) {
-        set_edit(edit::Edit5, std::to_string(file_w));
-        set_edit(edit::Edit6, std::to_string(file_h));
-        set_edit(edit::Edit3, std::to_string(want_w));
-        set_edit(edit::Edit7, std::to_string(want_h));
+        set_edit(text_setting::file_width, std::to_string(file_w));
+        set_edit(text_setting::file_height, std::to_string(file_h));
+        set_edit(text_setting::face_width, std::to_string(want_w));
+        set_edit(text_setting::face_height, std::to_string(want_h));
     }
     std::vector<xyz> points(const point_array& model) {
         std::vector<xyz> out;
@@ -153,8 +153,8 @@ TEST_F(face_assembly_test, bounds_start_at_32000) {
 
 TEST_F(face_assembly_test, a_single_record_is_taken_unscaled_and_sizes_are_not_read) {
     write_file("original.txt", "p 5 7 0\r\n");
-    set_edit(edit::Edit5, "not a number");
-    set_edit(edit::Edit3, "88");
+    set_edit(text_setting::file_width, "not a number");
+    set_edit(text_setting::face_width, "88");
     assemble();
     EXPECT_EQ(m().point_count, 1);
     EXPECT_EQ(std::make_tuple(m().straight_model[1].kind, m().straight_model[1].x,
@@ -182,35 +182,35 @@ TEST_F(face_assembly_test, failures_give_the_messages_and_keep_what_was_set) {
     struct case_ {
         const char* name;
         std::string file;
-        std::vector<std::pair<edit, std::string>> edits;
+        std::vector<std::pair<text_setting, std::string>> edits;
         std::string message;
     };
     const std::vector<case_> cases = {
         {"bad wanted width",
          "p 0 0 0\r\np 1 1 0\r\n",
-         {{edit::Edit3, "1O"}},
+         {{text_setting::face_width, "1O"}},
          "'1O' is not a valid integer value"},
         {"bad file height",
          "p 0 0 0\r\np 1 1 0\r\n",
-         {{edit::Edit6, ""}},
+         {{text_setting::file_height, ""}},
          "'' is not a valid integer value"},
         {"file width 0",
          "p 0 0 0\r\np 1 1 0\r\n",
-         {{edit::Edit5, "0"}},
+         {{text_setting::file_width, "0"}},
          "Floating point division by zero"},
         {"file and wanted width 0",
          "p 0 0 0\r\np 1 1 0\r\n",
-         {{edit::Edit5, "0"}, {edit::Edit3, "0"}},
+         {{text_setting::file_width, "0"}, {text_setting::face_width, "0"}},
          "Invalid floating point operation"},
         {"file height 0",
          "p 0 0 0\r\np 1 1 0\r\n",
-         {{edit::Edit6, "0"}},
+         {{text_setting::file_height, "0"}},
          "Floating point division by zero"},
         {"ink in one row", "p 0 3 0\r\np 1 3 0\r\n", {}, "Floating point division by zero"},
         {"one point twice", "p 1 3 0\r\np 1 3 0\r\n", {}, "Invalid floating point operation"},
         {"wanted height 0",
          "p 0 0 0\r\np 1 1 0\r\n",
-         {{edit::Edit7, "0"}},
+         {{text_setting::face_height, "0"}},
          "Floating point division by zero"},
         {"bad number", "p 0 0 0\r\np x 1 0\r\n", {}, "Invalid numeric input"},
     };

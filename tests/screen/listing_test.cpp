@@ -57,7 +57,7 @@ TEST_F(listing_test, the_bar_example_with_each_option_set) {
     for (int y = 83; y <= 84; ++y)
         for (int x = 96; x <= 111; ++x) plot(x, y);
     struct case_ {
-        std::vector<check_box> on;
+        std::vector<flag_setting> on;
         std::string block;
         int total;
     };
@@ -66,18 +66,19 @@ TEST_F(listing_test, the_bar_example_with_each_option_set) {
          "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13, "
          "0,0,0,255,255,0,0,0\r\n\r\n",
          21},
-        {{check_box::CheckBox4},
+        {{flag_setting::attribute_byte},
          "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12,1, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13,1, "
          "0,0,0,255,255,0,0,0\r\n\r\n",
          23},
-        {{check_box::CheckBox8, check_box::CheckBox9, check_box::CheckBox6},
+        {{flag_setting::columns_from_zero, flag_setting::rows_from_zero,
+          flag_setting::invert_bytes},
          "SOURCE\r\nDEFB 2\r\nDEFB 128+0,0, 255,255,255,0,0,255,255,255\r\nDEFB 192+0,1, "
          "255,255,255,0,0,255,255,255\r\n\r\n",
          21},
     };
     for (const auto& c : cases) {
         settings = settings_record();
-        for (check_box b : c.on) settings.set_checked(b, true);
+        for (flag_setting b : c.on) settings.set_checked(b, true);
         byte_total = 100;
         EXPECT_EQ(list(), c.block);
         EXPECT_EQ(byte_total, 100 + c.total);
@@ -136,20 +137,20 @@ TEST_F(listing_test, reductions_list_the_chosen_part_of_the_screen) {
     fill_cell(3, 15);
     fill_cell(20, 15);
     struct case_ {
-        std::vector<check_box> on;
+        std::vector<flag_setting> on;
         std::vector<std::string> listed;  // "row,col"
     };
     const std::vector<case_> cases = {
         {{}, {"2,3", "2,20", "15,3", "15,20"}},
-        {{check_box::CheckBox2}, {"2,3", "15,3"}},
-        {{check_box::CheckBox1}, {"2,3", "2,20"}},
-        {{check_box::CheckBox5}, {"2,3"}},
-        {{check_box::CheckBox2, check_box::CheckBox1}, {"2,3", "2,20"}},  // the later box wins
-        {{check_box::CheckBox1, check_box::CheckBox5}, {"2,3"}},
+        {{flag_setting::reduce_y}, {"2,3", "15,3"}},
+        {{flag_setting::reduce_x}, {"2,3", "2,20"}},
+        {{flag_setting::reduce_xy}, {"2,3"}},
+        {{flag_setting::reduce_y, flag_setting::reduce_x}, {"2,3", "2,20"}},  // the later box wins
+        {{flag_setting::reduce_x, flag_setting::reduce_xy}, {"2,3"}},
     };
     for (const auto& c : cases) {
         settings = settings_record();
-        for (check_box b : c.on) settings.set_checked(b, true);
+        for (flag_setting b : c.on) settings.set_checked(b, true);
         byte_total = 0;
         const std::string block = list("V");
         EXPECT_EQ(listed, static_cast<int>(c.listed.size()));
@@ -165,9 +166,9 @@ TEST_F(listing_test, shifts_count_from_all_entries_and_reductions_test_screen_po
     fill_cell(10, 4);
     fill_cell(16, 4);  // outside the left half
     fill_cell(12, 20);
-    settings.set_checked(check_box::CheckBox2, true);
-    settings.set_checked(check_box::CheckBox8, true);
-    settings.set_checked(check_box::CheckBox9, true);
+    settings.set_checked(flag_setting::reduce_y, true);
+    settings.set_checked(flag_setting::columns_from_zero, true);
+    settings.set_checked(flag_setting::rows_from_zero, true);
     // Columns 10 and 12 of the left half are listed, shifted by the smallest column (10);
     // rows by the topmost (4). The cell in column 15 still has its right neighbour.
     EXPECT_EQ(list("V"),
@@ -176,7 +177,7 @@ TEST_F(listing_test, shifts_count_from_all_entries_and_reductions_test_screen_po
 
     put_name_sprite(*raster, *sprite, "V");
     settings = settings_record();
-    settings.set_checked(check_box::CheckBox2, true);
+    settings.set_checked(flag_setting::reduce_y, true);
     fill_cell(15, 4);
     fill_cell(16, 4);
     EXPECT_EQ(list("V"), "V\r\nDEFB 1\r\nDEFB 128+4,15, 255,255,255,255,255,255,255,255\r\n\r\n");
@@ -186,7 +187,7 @@ TEST_F(listing_test, nothing_is_written_without_ink_or_without_a_listed_entry) {
     byte_total = 7;
     EXPECT_EQ(list(), "");
     fill_cell(20, 3);
-    settings.set_checked(check_box::CheckBox2, true);
+    settings.set_checked(flag_setting::reduce_y, true);
     EXPECT_EQ(list(), "");
     EXPECT_EQ(byte_total, 7);
 }
@@ -194,7 +195,7 @@ TEST_F(listing_test, nothing_is_written_without_ink_or_without_a_listed_entry) {
 TEST_F(listing_test, a_full_screen_lists_every_cell_with_its_large_count) {
     for (int y = 0; y < 192; ++y)
         for (int x = 0; x < 256; ++x) plot(x, y);
-    settings.set_checked(check_box::CheckBox4, true);
+    settings.set_checked(flag_setting::attribute_byte, true);
     const std::string block = list();
     EXPECT_EQ(block.substr(0, 18), "SOURCE\r\nDEFB 768\r\n");
     EXPECT_EQ(listed, 768);
@@ -205,8 +206,8 @@ TEST_F(listing_test, a_full_screen_lists_every_cell_with_its_large_count) {
 
 TEST_F(listing_test, invert_complements_only_the_pixel_bytes) {
     plot(8 * 3, 8 * 2 + 1);  // cell col 3, row 2, second pixel row, leftmost pixel
-    settings.set_checked(check_box::CheckBox6, true);
-    settings.set_checked(check_box::CheckBox4, true);
+    settings.set_checked(flag_setting::invert_bytes, true);
+    settings.set_checked(flag_setting::attribute_byte, true);
     EXPECT_EQ(list("V"), "V\r\nDEFB 1\r\nDEFB 128+2,3,1, 255,127,255,255,255,255,255,255\r\n\r\n");
 }
 

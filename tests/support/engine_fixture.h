@@ -19,12 +19,14 @@ class engine_test : public ::testing::Test {
   protected:
     engine_test() : e(make_engine(settings, progress_window, ',')) {}
 
-    void set_edit(edit control, const std::string& text) { settings.set_edit_text(control, text); }
+    void set_edit(text_setting control, const std::string& text) {
+        settings.set_text(control, text);
+    }
     void set_faces(bool front, bool side, bool top, bool bottom) {
-        settings.set_checked(check_box::CheckBox10, front);
-        settings.set_checked(check_box::CheckBox7, side);
-        settings.set_checked(check_box::CheckBox11, top);
-        settings.set_checked(check_box::CheckBox12, bottom);
+        settings.set_checked(flag_setting::front_faces, front);
+        settings.set_checked(flag_setting::side_faces, side);
+        settings.set_checked(flag_setting::top_faces, top);
+        settings.set_checked(flag_setting::bottom_faces, bottom);
     }
     // Writes "original.txt" with one line "p x y 0" per point.
     void write_points(const std::vector<std::pair<int, int>>& points) {

@@ -26,7 +26,7 @@ TEST(preview_test, is_created_white_by_the_first_clear) {
 TEST(preview_test, grid_lines_fall_on_the_first_pixels_of_cells_and_stay_inside) {
     preview_surface preview;
     settings_record settings;
-    settings.set_checked(check_box::CheckBox3, true);
+    settings.set_checked(flag_setting::cell_grid, true);
     clear_image1(preview, settings);
     struct case_ {
         int x, y;
@@ -42,7 +42,7 @@ TEST(preview_test, grid_lines_fall_on_the_first_pixels_of_cells_and_stay_inside)
 
     // The next clear without the box removes the grid and the dots.
     preview.dot(5, 5, 0);
-    settings.set_checked(check_box::CheckBox3, false);
+    settings.set_checked(flag_setting::cell_grid, false);
     clear_image1(preview, settings);
     EXPECT_EQ(preview.pixel(24, 100), colour_white);
     EXPECT_EQ(preview.pixel(15, 15), colour_white);

@@ -90,8 +90,8 @@ TEST_F(series_test, level_and_width_texts_decide_the_view_count) {
         {"2", "2", 6, 6},   {"$A", "2", 30, 36},
     };
     for (const auto& c : cases) {
-        set_edit(edit::Edit1, c.depth);
-        set_edit(edit::Edit2, c.width);
+        set_edit(text_setting::depth_levels, c.depth);
+        set_edit(text_setting::width_levels, c.width);
         straight_series(*e);
         const std::string straight = read_file("sprites90.txt");
         EXPECT_EQ(progress_window.maximum, c.straight) << c.depth << " " << c.width;
@@ -106,8 +106,8 @@ TEST_F(series_test, level_and_width_texts_decide_the_view_count) {
             EXPECT_EQ(read_file("sprites45.txt"), trailer(0));
         }
     }
-    set_edit(edit::Edit1, "5");
-    set_edit(edit::Edit2, "1");
+    set_edit(text_setting::depth_levels, "5");
+    set_edit(text_setting::width_levels, "1");
     diagonal_series(*e);
     EXPECT_EQ(view_labels(read_file("sprites45.txt")), labels("S45", {1, 3, 5, 2, 4, 6}, 0));
 }
@@ -115,8 +115,8 @@ TEST_F(series_test, level_and_width_texts_decide_the_view_count) {
 TEST_F(series_test, the_diagonal_colour_follows_the_depth_number) {
     write_points({{0, 0}, {0, 88}, {175, 175}});
     set_faces(true, false, false, false);
-    set_edit(edit::Edit1, "5");
-    set_edit(edit::Edit2, "0");
+    set_edit(text_setting::depth_levels, "5");
+    set_edit(text_setting::width_levels, "0");
     diagonal_series(*e);
     // The last view drawn is row 6, depth number 3: its corner point covers the others.
     const auto listing = read_file("sprites45.txt");
@@ -130,17 +130,17 @@ TEST_F(series_test, the_diagonal_colour_follows_the_depth_number) {
 TEST_F(series_test, side_faces_of_the_centre_column_follow_the_series_before) {
     write_points({{0, 0}, {175, 175}, {88, 88}, {30, 140}});
     set_faces(false, true, false, false);
-    set_edit(edit::Edit2, "1");
+    set_edit(text_setting::width_levels, "1");
     straight_series(*e);
     const std::string at_start = read_file("sprites90.txt");
     EXPECT_EQ(e->model.straight_model[1].x, 175);  // at the block's largest x
 
-    set_edit(edit::Edit2, "2");
+    set_edit(text_setting::width_levels, "2");
     straight_series(*e);
     EXPECT_EQ(e->model.side_at_min_x, 1);
     diagonal_series(*e);  // leaves the placement alone
     EXPECT_EQ(e->model.side_at_min_x, 1);
-    set_edit(edit::Edit2, "1");
+    set_edit(text_setting::width_levels, "1");
     straight_series(*e);
     EXPECT_EQ(e->model.straight_model[1].x, 0);  // now at the smallest x
     EXPECT_NE(read_file("sprites90.txt"), at_start);
@@ -149,17 +149,17 @@ TEST_F(series_test, side_faces_of_the_centre_column_follow_the_series_before) {
 TEST_F(series_test, a_bad_setting_fails_before_the_progress_and_the_file) {
     write_points({{0, 0}, {175, 175}, {88, 88}});
     struct case_ {
-        edit control;
+        text_setting control;
         std::string text;
         std::string message;
     };
     const case_ cases[] = {
-        {edit::Edit1, "1O", "'1O' is not a valid integer value"},
-        {edit::Edit2, "2.", "'2.' is not a valid integer value"},
-        {edit::Edit8, "0.007", "'0.007' is not a valid floating point value"},
-        {edit::Edit4, "", "'' is not a valid floating point value"},
-        {edit::Edit9, "1e400", "Floating point overflow"},
-        {edit::Edit10, "y", "'y' is not a valid floating point value"},
+        {text_setting::depth_levels, "1O", "'1O' is not a valid integer value"},
+        {text_setting::width_levels, "2.", "'2.' is not a valid integer value"},
+        {text_setting::depth_coefficient, "0.007", "'0.007' is not a valid floating point value"},
+        {text_setting::offset_z, "", "'' is not a valid floating point value"},
+        {text_setting::offset_x, "1e400", "Floating point overflow"},
+        {text_setting::offset_y, "y", "'y' is not a valid floating point value"},
     };
     for (void (*command)(engine&) : {straight_series, diagonal_series}) {
         for (const auto& c : cases) {
@@ -186,7 +186,7 @@ TEST_F(series_test, a_full_stop_separator_refuses_the_default_coefficient) {
     } catch (const error& failure) {
         EXPECT_EQ(failure.message(), "'0,007' is not a valid floating point value");
     }
-    set_edit(edit::Edit8, "0.007");
+    set_edit(text_setting::depth_coefficient, "0.007");
     straight_series(*dotted);
     EXPECT_THROW(straight_series(*e), error);  // and with a comma, "0.007" fails
 }
@@ -194,25 +194,25 @@ TEST_F(series_test, a_full_stop_separator_refuses_the_default_coefficient) {
 TEST_F(series_test, divisors_are_skipped_below_zero_and_clamped) {
     write_points({{0, 0}, {175, 175}, {88, 88}, {10, 20}});
     set_faces(true, false, false, false);
-    set_edit(edit::Edit1, "2");
-    set_edit(edit::Edit2, "0");
+    set_edit(text_setting::depth_levels, "2");
+    set_edit(text_setting::width_levels, "0");
 
     // A huge coefficient brings every divisor down to 5000: every point lands on the centre.
-    set_edit(edit::Edit8, "100");
+    set_edit(text_setting::depth_coefficient, "100");
     straight_series(*e);
     auto listing = read_file("sprites90.txt");
     EXPECT_EQ(view_pixels(listing, "S901F0"), (pixels{{128, 96}}));
     EXPECT_EQ(view_pixels(listing, "S902F0"), (pixels{{128, 96}}));
 
     // A tiny one raises them to 0.01: points 100 times as far from the centre.
-    set_edit(edit::Edit8, "0,00001");
+    set_edit(text_setting::depth_coefficient, "0,00001");
     straight_series(*e);
     listing = read_file("sprites90.txt");
     EXPECT_EQ(view_pixels(listing, "S901F0"), (pixels{{128, 96}}));
 
     // A negative offset skips the front plane of level 1; the view leaves no block.
-    set_edit(edit::Edit8, "0,007");
-    set_edit(edit::Edit4, "-100");
+    set_edit(text_setting::depth_coefficient, "0,007");
+    set_edit(text_setting::offset_z, "-100");
     straight_series(*e);
     listing = read_file("sprites90.txt");
     EXPECT_EQ(view_labels(listing), (std::vector<std::string>{"S902F0"}));
@@ -220,7 +220,7 @@ TEST_F(series_test, divisors_are_skipped_below_zero_and_clamped) {
 
 TEST_F(series_test, a_projection_that_cannot_be_truncated_is_an_invalid_operation) {
     write_points({{0, 0}, {175, 175}});
-    set_edit(edit::Edit9, "1e300");
+    set_edit(text_setting::offset_x, "1e300");
     EXPECT_EQ(run_error(straight_series), "Invalid floating point operation");
     EXPECT_TRUE(progress_window.shown);  // the window stays as the failure left it
 }

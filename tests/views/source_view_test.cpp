@@ -36,7 +36,7 @@ TEST_F(source_view_test, lists_the_bar_example_with_its_trailer) {
     EXPECT_EQ(read_file("source.txt"), lines + trailer(21));
     EXPECT_EQ(e->byte_total, 21);
 
-    settings.set_checked(check_box::CheckBox4, true);
+    settings.set_checked(flag_setting::attribute_byte, true);
     source_surface(*e);
     EXPECT_EQ(read_file("source.txt"),
               "SOURCE\r\nDEFB 2\r\nDEFB 128+10,12,1, 0,0,0,255,255,0,0,0\r\nDEFB 192+10,13,1, "
@@ -65,8 +65,8 @@ TEST_F(source_view_test, places_the_face_by_its_wanted_size) {
     };
     for (const auto& c : cases) {
         write_points(c.face_points);
-        set_edit(edit::Edit3, c.wanted_width);
-        set_edit(edit::Edit5, c.wanted_width);
+        set_edit(text_setting::face_width, c.wanted_width);
+        set_edit(text_setting::file_width, c.wanted_width);
         source_surface(*e);
         EXPECT_EQ(view_pixels(read_file("source.txt"), "SOURCE"), c.screen) << c.name;
     }
@@ -87,10 +87,10 @@ TEST_F(source_view_test, shows_only_the_front_face_and_keeps_the_face_kinds) {
     set_faces(false, true, true, true);
     source_surface(*e);
     EXPECT_EQ(view_pixels(read_file("source.txt"), "SOURCE").size(), 2u);
-    EXPECT_FALSE(settings.checked(check_box::CheckBox10));
-    EXPECT_TRUE(settings.checked(check_box::CheckBox7));
-    EXPECT_TRUE(settings.checked(check_box::CheckBox11));
-    EXPECT_TRUE(settings.checked(check_box::CheckBox12));
+    EXPECT_FALSE(settings.checked(flag_setting::front_faces));
+    EXPECT_TRUE(settings.checked(flag_setting::side_faces));
+    EXPECT_TRUE(settings.checked(flag_setting::top_faces));
+    EXPECT_TRUE(settings.checked(flag_setting::bottom_faces));
     // The diagonal model holds the front face alone too.
     EXPECT_EQ(e->model.point_count, 2);
 }
@@ -100,14 +100,14 @@ TEST_F(source_view_test, a_failed_assembly_keeps_the_face_kinds_and_leaves_the_l
     set_faces(false, true, false, true);
     EXPECT_EQ(run_error(), "File not found");
     EXPECT_EQ(read_file("source.txt"), "before");
-    EXPECT_FALSE(settings.checked(check_box::CheckBox10));
-    EXPECT_TRUE(settings.checked(check_box::CheckBox7));
-    EXPECT_TRUE(settings.checked(check_box::CheckBox12));
+    EXPECT_FALSE(settings.checked(flag_setting::front_faces));
+    EXPECT_TRUE(settings.checked(flag_setting::side_faces));
+    EXPECT_TRUE(settings.checked(flag_setting::bottom_faces));
 
     write_points({{0, 0}, {5, 5}});
-    set_edit(edit::Edit5, "x");
+    set_edit(text_setting::file_width, "x");
     EXPECT_EQ(run_error(), "'x' is not a valid integer value");
-    EXPECT_TRUE(settings.checked(check_box::CheckBox7));
+    EXPECT_TRUE(settings.checked(flag_setting::side_faces));
     EXPECT_EQ(read_file("source.txt"), "before");
 }
 

@@ -69,13 +69,13 @@ struct listing_options {
 
 listing_options options_of(const view_settings& s) {
     listing_options o;
-    o.attributes = s.checked(check_box::CheckBox4);
-    o.inverted = s.checked(check_box::CheckBox6);
-    o.cols_from_zero = s.checked(check_box::CheckBox8);
-    o.rows_from_zero = s.checked(check_box::CheckBox9);
-    if (s.checked(check_box::CheckBox2)) o.max_col = 15, o.max_row = 23;
-    if (s.checked(check_box::CheckBox1)) o.max_col = 31, o.max_row = 11;
-    if (s.checked(check_box::CheckBox5)) o.max_col = 15, o.max_row = 11;
+    o.attributes = s.checked(flag_setting::attribute_byte);
+    o.inverted = s.checked(flag_setting::invert_bytes);
+    o.cols_from_zero = s.checked(flag_setting::columns_from_zero);
+    o.rows_from_zero = s.checked(flag_setting::rows_from_zero);
+    if (s.checked(flag_setting::reduce_y)) o.max_col = 15, o.max_row = 23;
+    if (s.checked(flag_setting::reduce_x)) o.max_col = 31, o.max_row = 11;
+    if (s.checked(flag_setting::reduce_xy)) o.max_col = 15, o.max_row = 11;
     return o;
 }
 
@@ -353,8 +353,8 @@ face_points random_face(unsigned seed, int width, int height, int density) {
 
 struct settings_case {
     const char* name;
-    std::vector<check_box> boxes;  // ticked, on top of the defaults
-    int face = 0;                  // 0 the sample face, else an index into the random faces
+    std::vector<flag_setting> boxes;  // ticked, on top of the defaults
+    int face = 0;                     // 0 the sample face, else an index into the random faces
     std::vector<const char*> listings = {"source.txt", "sprites90.txt", "sprites45.txt"};
     const char* faces = "side";
 };
@@ -370,21 +370,21 @@ engine_run run_engine(const settings_case& c, const std::vector<face_points>& fa
     raster_keeper keeper;
     const std::unique_ptr<engine> e = make_engine(settings, keeper, ',');
     keeper.e = e.get();
-    for (check_box box : c.boxes) settings.set_checked(box, true);
+    for (flag_setting box : c.boxes) settings.set_checked(box, true);
     const std::string kinds = c.faces;
-    settings.set_checked(check_box::CheckBox10, kinds.find("front") != std::string::npos);
-    settings.set_checked(check_box::CheckBox7, kinds.find("side") != std::string::npos);
-    settings.set_checked(check_box::CheckBox11, kinds.find("top") != std::string::npos);
-    settings.set_checked(check_box::CheckBox12, kinds.find("bottom") != std::string::npos);
+    settings.set_checked(flag_setting::front_faces, kinds.find("front") != std::string::npos);
+    settings.set_checked(flag_setting::side_faces, kinds.find("side") != std::string::npos);
+    settings.set_checked(flag_setting::top_faces, kinds.find("top") != std::string::npos);
+    settings.set_checked(flag_setting::bottom_faces, kinds.find("bottom") != std::string::npos);
     if (c.face == 0) {
         import_face(*e, sample_face.string());
     } else {
         const face_points& face = faces[c.face - 1];
         testing::write_file("original.txt", face.text);
-        for (edit box : {edit::Edit5, edit::Edit3})
-            settings.set_edit_text(box, std::to_string(face.width));
-        for (edit box : {edit::Edit6, edit::Edit7})
-            settings.set_edit_text(box, std::to_string(face.height));
+        for (text_setting box : {text_setting::file_width, text_setting::face_width})
+            settings.set_text(box, std::to_string(face.width));
+        for (text_setting box : {text_setting::file_height, text_setting::face_height})
+            settings.set_text(box, std::to_string(face.height));
         source_surface(*e);
     }
     keeper.keep();
@@ -426,31 +426,31 @@ std::vector<face_points> draw_routine_test::faces;
 
 TEST_F(draw_routine_test, every_view_of_every_listing_draws_its_raster_in_the_documented_t_states) {
     ASSERT_TRUE(fs::exists(sample_face)) << sample_face;
-    using enum check_box;
+    using enum flag_setting;
     const std::vector<settings_case> cases = {
         {"the sample face, default options", {}},
-        {"the sample face, attribute and inverted bytes", {CheckBox4, CheckBox6}},
-        {"the sample face, left half, columns from zero", {CheckBox2, CheckBox8}},
-        {"the sample face, top half, rows from zero", {CheckBox1, CheckBox9}},
+        {"the sample face, attribute and inverted bytes", {attribute_byte, invert_bytes}},
+        {"the sample face, left half, columns from zero", {reduce_y, columns_from_zero}},
+        {"the sample face, top half, rows from zero", {reduce_x, rows_from_zero}},
         {"the sample face, top-left quarter, both shifts, attributes",
-         {CheckBox5, CheckBox8, CheckBox9, CheckBox4}},
+         {reduce_xy, columns_from_zero, rows_from_zero, attribute_byte}},
         {"a sparse random face, every face kind, inverted",
-         {CheckBox6},
+         {invert_bytes},
          1,
          {"source.txt", "sprites90.txt", "sprites45.txt"},
          "front,side,top,bottom"},
         {"a dense random face, attributes, columns from zero",
-         {CheckBox4, CheckBox8},
+         {attribute_byte, columns_from_zero},
          2,
          {"source.txt", "sprites90.txt"},
          "front,top"},
         {"a face over the whole screen: more than 255 sprites", {}, 3, {"source.txt"}},
         {"a face over the whole screen, attributes and inverted",
-         {CheckBox4, CheckBox6},
+         {attribute_byte, invert_bytes},
          3,
          {"source.txt"}},
         {"a narrow solid face, both shifts, top half",
-         {CheckBox1, CheckBox8, CheckBox9},
+         {reduce_x, columns_from_zero, rows_from_zero},
          4,
          {"source.txt", "sprites45.txt"},
          "front,side,bottom"},

@@ -137,11 +137,11 @@ class spectrum_program_test : public testing::engine_test {
     std::vector<std::string> make_listings(bool source_attributes, bool series_attributes) {
         write_rectangle(20, 30, 150, 160);
         set_faces(true, true, false, false);
-        set_edit(edit::Edit1, "2");
-        set_edit(edit::Edit2, "1");
-        settings.set_checked(check_box::CheckBox4, source_attributes);
+        set_edit(text_setting::depth_levels, "2");
+        set_edit(text_setting::width_levels, "1");
+        settings.set_checked(flag_setting::attribute_byte, source_attributes);
         source_surface(*e);
-        settings.set_checked(check_box::CheckBox4, series_attributes);
+        settings.set_checked(flag_setting::attribute_byte, series_attributes);
         straight_series(*e);
         return {source_listing_name, straight_listing_name};
     }
