@@ -118,7 +118,7 @@ double project_series(engine& e, bool turned) {
     for (int pass = 1; pass <= (turned ? 2 : 1); ++pass) {
         for (int32_t d = 1; d <= (turned ? 3 : 5); ++d) {
             for (int32_t j = -1; j <= 1; ++j) {
-                put_name_sprite(e.raster, e.sprite, "VIEW");
+                start_view(e.raster, e.sprite, "VIEW");
                 if (!turned) {
                     e.origin_x = straight_view_origin(j, face_width);
                     project_points(e, e.model.straight_model, depth_colour(d),
@@ -179,12 +179,12 @@ void bench_face(int32_t size, high_water& written, worst_case& worst) {
 
         // Face assembly beyond the reading: scale, bounds and both models. The first block of
         // the straight model is the front face, which at scale 1 is the records as read.
-        raschet_massiva(m, settings);
+        assemble_face(m, settings);
         written.note(m, records);
         const double assembly_s = seconds_of(
             [&] {
                 m.point_count = static_cast<int32_t>(records);
-                assemble_face(m, settings);
+                assemble_records(m, settings);
             },
             repeats);
         const double model_points = 2.0 * static_cast<double>(records) * kinds;

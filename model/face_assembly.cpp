@@ -13,7 +13,7 @@ namespace vistrel {
 namespace {
 
 // v + 0.5 truncated toward zero: not the nearest integer for negative v.
-inline int32_t r(extended v) { return trunc32(v + 0.5L); }
+inline int32_t add_half_trunc32(extended v) { return trunc32(v + 0.5L); }
 
 struct face_kinds {
     bool front, side, top, bottom;
@@ -48,7 +48,7 @@ void build_straight_model(face_model& m, const face_kinds& kinds, int32_t n) {
         type_point* block = out + m.fill_count;
         for (int32_t j = 1; j <= n; ++j) {
             const int32_t b = wrap32(int64_t{face[j].y} - m.min_y);
-            block[j] = {'p', face[j].x, y, r(b * depth_scale)};
+            block[j] = {'p', face[j].x, y, add_half_trunc32(b * depth_scale)};
         }
         m.fill_count += n;
     }
@@ -67,7 +67,7 @@ void build_diagonal_model(face_model& m, const face_kinds& kinds, int32_t n) {
         type_point* block = out + m.fill_count;
         for (int32_t j = 1; j <= n; ++j) {
             const int32_t a = wrap32(int64_t{face[j].x} - m.min_x);
-            block[j] = {'p', r(cos45 * a), face[j].y, r(sin45 * a)};
+            block[j] = {'p', add_half_trunc32(cos45 * a), face[j].y, add_half_trunc32(sin45 * a)};
         }
         m.fill_count += n;
     }
@@ -75,7 +75,7 @@ void build_diagonal_model(face_model& m, const face_kinds& kinds, int32_t n) {
         type_point* block = out + m.fill_count;
         for (int32_t j = 1; j <= n; ++j) {
             const int32_t a = wrap32(int64_t{face[j].x} - m.min_x);
-            block[j] = {'p', r(cos135 * a), face[j].y, r(sin135 * a)};
+            block[j] = {'p', add_half_trunc32(cos135 * a), face[j].y, add_half_trunc32(sin135 * a)};
         }
         m.fill_count += n;
     }
@@ -87,7 +87,8 @@ void build_diagonal_model(face_model& m, const face_kinds& kinds, int32_t n) {
             const int32_t a = wrap32(int64_t{face[j].x} - m.min_x);
             const int32_t b = wrap32(int64_t{face[j].y} - m.min_y);
             const extended d = b * depth_scale;
-            block[j] = {'p', r(cos45 * a - sin45 * d), y, r(sin45 * a + cos45 * d)};
+            block[j] = {'p', add_half_trunc32(cos45 * a - sin45 * d), y,
+                        add_half_trunc32(sin45 * a + cos45 * d)};
         }
         m.fill_count += n;
     }
@@ -95,7 +96,7 @@ void build_diagonal_model(face_model& m, const face_kinds& kinds, int32_t n) {
 
 }  // namespace
 
-void raschet_massiva(face_model& m, const view_settings& settings) {
+void assemble_face(face_model& m, const view_settings& settings) {
     // 1. Read the point file afresh.
     read_whole_file(point_file_name, m.file_bytes);
     try {
@@ -105,10 +106,10 @@ void raschet_massiva(face_model& m, const view_settings& settings) {
         failure.concerning_file(point_file_name);
         throw;
     }
-    assemble_face(m, settings);
+    assemble_records(m, settings);
 }
 
-void assemble_face(face_model& m, const view_settings& settings) {
+void assemble_records(face_model& m, const view_settings& settings) {
     // 2. A file of one record is taken as it is.
     if (m.point_count == 1) return;
 

@@ -33,9 +33,9 @@ inline constexpr const char* point_file_name = "original.txt";
 
 // Face assembly: reads "original.txt" afresh, scales the face to the wanted size and builds
 // the straight and the diagonal model from the ticked face kinds.
-void raschet_massiva(face_model& model, const view_settings& settings);
+void assemble_face(face_model& model, const view_settings& settings);
 
 // Face assembly after the reading: the records read are straight_model[1..point_count].
-void assemble_face(face_model& model, const view_settings& settings);
+void assemble_records(face_model& model, const view_settings& settings);
 
 }  // namespace vistrel

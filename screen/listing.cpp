@@ -33,13 +33,13 @@ inline char* put_text(char* out, const char* text) {
 
 }  // namespace
 
-void put_name_sprite(screen_raster& raster, type_sprite& sprite, const std::string& sprite_name) {
+void start_view(screen_raster& raster, sprite_table& sprite, const std::string& sprite_name) {
     sprite.name = sprite_name;
     std::memset(raster.screen_cells, 0, sizeof raster.screen_cells);
 }
 
-int32_t put_sprite(const screen_raster& raster, type_sprite& sprite, const std::string& sprite_name,
-                   const view_settings& settings, listing_target target) {
+int32_t list_view(const screen_raster& raster, sprite_table& sprite, const std::string& sprite_name,
+                  const view_settings& settings, listing_target target) {
     sprite.name = sprite_name;
     sprite.count = 0;
 

@@ -17,12 +17,12 @@ struct listing_target {
 };
 
 // Starts a view: the table takes the view's label and the raster is cleared.
-void put_name_sprite(screen_raster& raster, type_sprite& sprite, const std::string& sprite_name);
+void start_view(screen_raster& raster, sprite_table& sprite, const std::string& sprite_name);
 
 // Lists the view: scans the raster into the sprite table, classifies, sorts, selects and
 // shifts the entries by the output options, appends the view's block and adds its data bytes
 // to the total. Returns the number of sprites listed (0 when nothing is written).
-int32_t put_sprite(const screen_raster& raster, type_sprite& sprite, const std::string& sprite_name,
-                   const view_settings& settings, listing_target target);
+int32_t list_view(const screen_raster& raster, sprite_table& sprite, const std::string& sprite_name,
+                  const view_settings& settings, listing_target target);
 
 }  // namespace vistrel

@@ -15,7 +15,7 @@ struct screen_raster {
 inline constexpr int max_sprites = 30000;
 
 // The sprite table of the view being listed; entries are numbered from 1.
-struct type_sprite {
+struct sprite_table {
     std::string name;
     int32_t count = 0;
     int32_t row[max_sprites + 1];
@@ -27,7 +27,7 @@ struct type_sprite {
 };
 
 // Plots the screen pixel (x, y); 0 <= x <= 255 and 0 <= y <= 191 must hold.
-inline void build_sprite(screen_raster& raster, int32_t x, int32_t y) {
+inline void plot_pixel(screen_raster& raster, int32_t x, int32_t y) {
     raster.cell_col = static_cast<uint8_t>(x >> 3);
     raster.cell_row = static_cast<uint8_t>(y >> 3);
     raster.pixel_row = static_cast<uint8_t>((y & 7) + 1);

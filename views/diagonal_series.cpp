@@ -28,10 +28,10 @@ void diagonal_series(engine& e) {
                 e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
                 e.sprite_name =
                     "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
-                put_name_sprite(e.raster, e.sprite, e.sprite_name);
+                start_view(e.raster, e.sprite, e.sprite_name);
                 const turned_placement placement = turned_view_placement(pass, d, j, face_width);
                 e.origin_x = placement.origin_x;
-                raschet_massiva(e.model, e.settings);
+                assemble_face(e.model, e.settings);
 
                 project_points(e, e.model.diagonal_model, depth_colour(d), placement.depth);
                 e.progress_window.set_position(e.progress_window.position() + 1);

@@ -33,7 +33,7 @@ struct engine {
     face_model model;
     pixel_store pixels;
     screen_raster raster{};
-    type_sprite sprite{};
+    sprite_table sprite{};
     preview_surface preview;
 
     std::string sprite_name;

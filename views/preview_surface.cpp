@@ -34,7 +34,7 @@ void preview_surface::line(int x0, int y0, int x1, int y1) {
     }
 }
 
-void clear_image1(preview_surface& preview, const view_settings& settings) {
+void clear_preview(preview_surface& preview, const view_settings& settings) {
     preview.create();
     preview.set_fill_colour(colour_white);
     preview.fill_rect(0, 0, client_width, client_height);

@@ -71,6 +71,6 @@ class preview_surface {
 };
 
 // Clears the preview to white and, when the cell_grid flag is on, draws the character-cell grid.
-void clear_image1(preview_surface& preview, const view_settings& settings);
+void clear_preview(preview_surface& preview, const view_settings& settings);
 
 }  // namespace vistrel

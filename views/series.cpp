@@ -11,7 +11,7 @@ namespace vistrel {
 
 void list_view(engine& e, output_text_file& listing_file) {
     const int32_t listed =
-        put_sprite(e.raster, e.sprite, e.sprite_name, e.settings, {listing_file, e.byte_total});
+        list_view(e.raster, e.sprite, e.sprite_name, e.settings, {listing_file, e.byte_total});
     if (listed > 255 && e.count_over_255) e.count_over_255(e.sprite_name, listed);
 }
 
@@ -69,9 +69,9 @@ int32_t series_view_count(int32_t levels, int32_t half_width, int passes) {
 }  // namespace
 
 void start_series(engine& e, bool turned) {
-    clear_image1(e.preview, e.settings);
+    clear_preview(e.preview, e.settings);
     e.byte_total = 0;
-    raschet_massiva(e.model, e.settings);
+    assemble_face(e.model, e.settings);
     read_series_settings(e, turned);
     e.origin_y = store_double(wrap32(-int64_t{e.model.face_height}) / 2.0L);
 

@@ -100,7 +100,7 @@ void project_points(engine& e, const point_array& model, uint32_t colour, depth_
             const int32_t y = trunc32(sum_y(p, divisor));
             if (x < 0 || x > 255 || y < 0 || y > 191 || p.kind != 'p') continue;
             e.preview.dot(x, y, colour);
-            build_sprite(e.raster, x, y);
+            plot_pixel(e.raster, x, y);
         }
         return;
     }
@@ -149,7 +149,7 @@ void project_points(engine& e, const point_array& model, uint32_t colour, depth_
                 dotted[pixel >> 6] |= bit;
                 e.preview.dot(x, y, colour);
             }
-            build_sprite(e.raster, x, y);
+            plot_pixel(e.raster, x, y);
         }
         if (computed < count) store_double(depth_product(points[computed]));  // raises its error
     }

@@ -31,16 +31,16 @@ class face_kinds_override {
 }  // namespace
 
 void source_surface(engine& e) {
-    clear_image1(e.preview, e.settings);
+    clear_preview(e.preview, e.settings);
     {
         face_kinds_override front_only(e.settings);
-        raschet_massiva(e.model, e.settings);
+        assemble_face(e.model, e.settings);
     }
     e.byte_total = 0;
     output_text_file listing_file;
     listing_file.open(source_listing_name);
     e.sprite_name = "SOURCE";
-    put_name_sprite(e.raster, e.sprite, e.sprite_name);
+    start_view(e.raster, e.sprite, e.sprite_name);
 
     e.origin_x = store_double(128 - e.model.face_width / 2.0L);
     e.origin_y = store_double(96 - e.model.face_height / 2.0L);
@@ -53,7 +53,7 @@ void source_surface(engine& e) {
         if (p.kind != 'p') continue;
         if (x < 0 || x > 255 || y < 0 || y > 191) continue;
         e.preview.dot(x, y, colour_black);
-        build_sprite(e.raster, x, y);
+        plot_pixel(e.raster, x, y);
     }
     list_view(e, listing_file);
     write_trailer(listing_file, e.byte_total);

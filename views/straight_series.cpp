@@ -23,14 +23,14 @@ void straight_series(engine& e) {
             e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
             e.sprite_name =
                 "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
-            put_name_sprite(e.raster, e.sprite, e.sprite_name);
+            start_view(e.raster, e.sprite, e.sprite_name);
             const int32_t face_width = e.model.face_width;
             e.origin_x = straight_view_origin(j, face_width);
             // Blocks left of the viewer show their side faces at their right edge, facing
             // the centre; the centre column keeps the placement of the view before.
             if (j < 0) e.model.side_at_min_x = 0;
             if (j > 0) e.model.side_at_min_x = 1;
-            raschet_massiva(e.model, e.settings);
+            assemble_face(e.model, e.settings);
 
             project_points(e, e.model.straight_model, depth_colour(d),
                            straight_view_depth(d, e.model.face_width));

@@ -191,10 +191,10 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
     choose_picture = [this] { return vistrel::choose_picture(*OpenPictureDialog1); };
     report_error = [this](const std::string& message) { vistrel::show_error_box(this, message); };
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::run_source_face);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::run_straight_series);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::run_diagonal_series);
+    connect(Button4, &QPushButton::clicked, this, &TForm1::run_import);
 }
 
 TForm1::~TForm1() = default;
@@ -213,19 +213,19 @@ void TForm1::preset(const vistrel::settings_record& values) {
     ScrollBar3->setValue(values.position(vistrel::slider_setting::threshold_b));
 }
 
-void TForm1::Button1Click() {
+void TForm1::run_source_face() {
     run_command([this] { vistrel::source_surface(*engine_); });
 }
 
-void TForm1::Button2Click() {
+void TForm1::run_straight_series() {
     run_command([this] { vistrel::straight_series(*engine_); });
 }
 
-void TForm1::Button3Click() {
+void TForm1::run_diagonal_series() {
     run_command([this] { vistrel::diagonal_series(*engine_); });
 }
 
-void TForm1::Button4Click() {
+void TForm1::run_import() {
     const std::optional<QString> picture = choose_picture();
     if (!picture) return;  // cancelled: the last import stays as it was
     run_command([&] { vistrel::import_face(*engine_, QFile::encodeName(*picture).toStdString()); });

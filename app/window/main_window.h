@@ -48,17 +48,17 @@ class TForm1 : public QWidget {
     QFileDialog* OpenPictureDialog1;
     TForm2* Form2;
 
-    // How Button4Click asks for the picture (OpenPictureDialog1 by default) and how a failed
+    // How run_import asks for the picture (OpenPictureDialog1 by default) and how a failed
     // command reaches the user (the error box by default); replaceable so that the window can
     // be driven without a person at it.
     std::function<std::optional<QString>()> choose_picture;
     std::function<void(const std::string& message)> report_error;
 
   public slots:
-    void Button1Click();  // "Исходная грань"
-    void Button2Click();  // "Перспектива 90 градусов"
-    void Button3Click();  // "Перспектива 45 градусов"
-    void Button4Click();  // "Загрузить грань из bmp-файла"
+    void run_source_face();      // "Исходная грань"
+    void run_straight_series();  // "Перспектива 90 градусов"
+    void run_diagonal_series();  // "Перспектива 45 градусов"
+    void run_import();           // "Загрузить грань из bmp-файла"
 
   protected:
     void showEvent(QShowEvent* event) override;

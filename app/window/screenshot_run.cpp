@@ -18,9 +18,9 @@ int take_screenshot(TForm1& form, const QString& picture, const QString& out) {
     };
     if (!picture.isEmpty()) {
         form.choose_picture = [picture] { return std::optional<QString>(picture); };
-        form.Button4Click();
+        form.run_import();
     }
-    if (!failed) form.Button2Click();
+    if (!failed) form.run_straight_series();
     if (failed) return 1;
     if (!form.grab().save(out, "PNG")) {
         std::fprintf(stderr, "vistrel: cannot write the screenshot %s\n",

@@ -6,8 +6,8 @@ class TForm1;
 namespace vistrel {
 
 // Drives the shown window without a person, for the documentation's picture: imports
-// `picture` through the same engine call as Button4Click after its dialog (skipped when
-// empty), runs Button2Click, and saves the window's client area as a PNG to `out`. Errors go
+// `picture` through the same engine call as run_import after its dialog (skipped when
+// empty), runs run_straight_series, and saves the window's client area as a PNG to `out`. Errors go
 // to standard error instead of the error box. Returns the exit status.
 int take_screenshot(TForm1& form, const QString& picture, const QString& out);
 

@@ -21,16 +21,16 @@ namespace {
 void click(TForm1& form, int button) {
     switch (button) {
         case 1:
-            form.Button1Click();
+            form.run_source_face();
             break;
         case 2:
-            form.Button2Click();
+            form.run_straight_series();
             break;
         case 3:
-            form.Button3Click();
+            form.run_diagonal_series();
             break;
         case 4:
-            form.Button4Click();
+            form.run_import();
             break;
     }
 }
@@ -205,7 +205,7 @@ void main_window_commands::the_source_view_gives_the_face_kind_boxes_back_as_the
     QCheckBox* const boxes[] = {window.form.CheckBox10, window.form.CheckBox7,
                                 window.form.CheckBox11, window.form.CheckBox12};
     for (int i = 0; i < 4; ++i) boxes[i]->setChecked(states[i]);
-    window.form.Button1Click();
+    window.form.run_source_face();
     QCOMPARE(window.errors.empty(), point_file);
     for (int i = 0; i < 4; ++i) QCOMPARE(boxes[i]->isChecked(), states[i]);
 }
@@ -215,7 +215,7 @@ void main_window_commands::an_import_shows_the_picture_size_in_the_four_size_box
     vistrel::testing::write_face_bitmap(folder.path() / "face.bmp");
     driven_window window;
     window.form.Edit3->setText("99");
-    window.form.Button4Click();
+    window.form.run_import();
     QVERIFY(window.errors.empty());
     QCOMPARE(window.form.Edit5->text(), QString::number(vistrel::testing::face_bitmap_width));
     QCOMPARE(window.form.Edit3->text(), QString::number(vistrel::testing::face_bitmap_width));
@@ -229,7 +229,7 @@ void main_window_commands::a_cancelled_picture_dialog_changes_nothing() {
     vistrel::testing::write_face_bitmap(folder.path() / "face.bmp");
     driven_window window;
     window.form.choose_picture = [] { return std::optional<QString>(); };
-    window.form.Button4Click();
+    window.form.run_import();
     QVERIFY(window.errors.empty());
     QVERIFY(!fs::exists("original.txt"));
     QVERIFY(!fs::exists("source.txt"));
@@ -243,7 +243,7 @@ void main_window_commands::a_missing_picture_typed_in_the_dialog_fails_on_loadin
     const QByteArray points = vistrel::testing::file_bytes("original.txt");
     driven_window window;
     window.form.choose_picture = [] { return std::optional<QString>("missing.bmp"); };
-    window.form.Button4Click();
+    window.form.run_import();
     QCOMPARE(window.errors.size(), std::size_t{1});
     QVERIFY2(QString::fromStdString(window.errors[0]).startsWith("Cannot open file \""),
              window.errors[0].c_str());
@@ -255,7 +255,7 @@ void main_window_commands::the_preview_shows_the_dots_of_the_last_command() {
     window_on_point_file session;
     QVERIFY(session.exposed());
     driven_window& window = session.window;
-    window.form.Button1Click();
+    window.form.run_source_face();
     QVERIFY(window.errors.empty());
     // Face point (0, 0) lands on screen (40, 8): preview pixels 119..121 x 23..25.
     const QImage& image = window.form.Image1->image();
@@ -274,11 +274,11 @@ void main_window_commands::the_preview_is_painted_white_once_inside_the_clear() 
     window_on_point_file session;
     QVERIFY(session.exposed());
     driven_window& window = session.window;
-    window.form.Button1Click();
+    window.form.run_source_face();
     QCoreApplication::processEvents();
 
     paint_watch watch(window.form.Image1, {120, 24});
-    window.form.Button1Click();
+    window.form.run_source_face();
     QCOMPARE(watch.seen, std::vector<QRgb>{white});  // the dot is not on screen yet
     QCoreApplication::processEvents();
     QCOMPARE(watch.seen.back(), black);  // the ordinary repaint after the command
@@ -288,7 +288,7 @@ void main_window_commands::the_grid_appears_only_from_the_next_command_on() {
     window_on_point_file session;
     QVERIFY(session.exposed());
     driven_window& window = session.window;
-    window.form.Button1Click();
+    window.form.run_source_face();
     const QImage before = window.form.Image1->grab().toImage();
     QCOMPARE(before.pixel(24, 100), white);
 
@@ -297,7 +297,7 @@ void main_window_commands::the_grid_appears_only_from_the_next_command_on() {
     QCoreApplication::processEvents();
     QCOMPARE(window.form.Image1->grab().toImage(), before);
 
-    window.form.Button1Click();
+    window.form.run_source_face();
     const QImage after = window.form.Image1->grab().toImage();
     QCOMPARE(after.pixel(24, 100), red);
     QCOMPARE(after.pixel(25, 100), white);
@@ -391,12 +391,12 @@ void main_window_commands::after_an_error_box_the_next_command_runs() {
     temp_dir folder;
     TForm1 form(',');
     const auto seen = vistrel::testing::close_next_message_box();
-    form.Button1Click();
+    form.run_source_face();
     QVERIFY(seen->seen);
 
     vistrel::testing::write_point_file(folder.path());
     form.report_error = [](const std::string& message) { QFAIL(message.c_str()); };
-    form.Button1Click();
+    form.run_source_face();
     QVERIFY(fs::exists("source.txt"));
 }
 
@@ -421,7 +421,7 @@ void main_window_commands::closing_the_window_during_a_series_waits_for_its_end(
     on_show.still_open = &open_after_close;
     window.form.Form2->installEventFilter(&on_show);
 
-    window.form.Button2Click();
+    window.form.run_straight_series();
     QVERIFY(open_after_close);
     QVERIFY(window.errors.empty());
     QVERIFY(!window.form.isVisible());

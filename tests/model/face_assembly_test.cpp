@@ -17,7 +17,7 @@ using xyz = std::tuple<int32_t, int32_t, int32_t>;
 class face_assembly_test : public testing::engine_test {
   protected:
     face_model& m() { return e->model; }
-    void assemble() { raschet_massiva(e->model, settings); }
+    void assemble() { assemble_face(e->model, settings); }
     void sizes(int file_w, int file_h, int want_w, int want_h) {
         set_edit(text_setting::file_width, std::to_string(file_w));
         set_edit(text_setting::file_height, std::to_string(file_h));

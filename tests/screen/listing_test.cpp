@@ -17,7 +17,7 @@ using testing::read_file;
 
 class listing_test : public ::testing::Test {
   protected:
-    void plot(int x, int y) { build_sprite(*raster, x, y); }
+    void plot(int x, int y) { plot_pixel(*raster, x, y); }
     // Fills whole character cells.
     void fill_cell(int col, int row) {
         for (int y = 0; y < 8; ++y)
@@ -27,7 +27,7 @@ class listing_test : public ::testing::Test {
     std::string list(const std::string& name = "SOURCE") {
         output_text_file file;
         file.open("listing.txt");
-        listed = put_sprite(*raster, *sprite, name, settings, {file, byte_total});
+        listed = list_view(*raster, *sprite, name, settings, {file, byte_total});
         file.close();
         return read_file("listing.txt");
     }
@@ -45,12 +45,12 @@ class listing_test : public ::testing::Test {
 
     testing::temp_dir dir;
     std::unique_ptr<screen_raster> raster = std::make_unique<screen_raster>();
-    std::unique_ptr<type_sprite> sprite = std::make_unique<type_sprite>();
+    std::unique_ptr<sprite_table> sprite = std::make_unique<sprite_table>();
     settings_record settings;
     int32_t byte_total = 0;
     int32_t listed = 0;
 
-    void SetUp() override { put_name_sprite(*raster, *sprite, "SOURCE"); }
+    void SetUp() override { start_view(*raster, *sprite, "SOURCE"); }
 };
 
 TEST_F(listing_test, the_bar_example_with_each_option_set) {
@@ -112,7 +112,7 @@ TEST_F(listing_test, flags_follow_the_neighbours) {
         {"run along the top", {{5, 0}, {6, 0}, {7, 0}}, {128, 128, 128}},
     };
     for (const auto& c : cases) {
-        put_name_sprite(*raster, *sprite, "V");
+        start_view(*raster, *sprite, "V");
         for (auto [col, row] : c.cells) fill_cell(col, row);
         EXPECT_EQ(prefixes(list("V")), c.prefixes) << c.name;
     }
@@ -175,7 +175,7 @@ TEST_F(listing_test, shifts_count_from_all_entries_and_reductions_test_screen_po
               "V\r\nDEFB 2\r\nDEFB 128+0,0, 255,255,255,255,255,255,255,255\r\n"
               "DEFB 128+16,2, 255,255,255,255,255,255,255,255\r\n\r\n");
 
-    put_name_sprite(*raster, *sprite, "V");
+    start_view(*raster, *sprite, "V");
     settings = settings_record();
     settings.set_checked(flag_setting::reduce_y, true);
     fill_cell(15, 4);

@@ -15,7 +15,7 @@ TEST(preview_test, is_created_white_by_the_first_clear) {
     int repaints = 0;
     preview.repaint_now = [&] { ++repaints; };
     preview.dot(10, 10, 0);  // nothing to draw on yet
-    clear_image1(preview, settings);
+    clear_preview(preview, settings);
     ASSERT_TRUE(preview.created());
     EXPECT_EQ(repaints, 1);
     for (int y = 0; y < preview_height; ++y)
@@ -27,7 +27,7 @@ TEST(preview_test, grid_lines_fall_on_the_first_pixels_of_cells_and_stay_inside)
     preview_surface preview;
     settings_record settings;
     settings.set_checked(flag_setting::cell_grid, true);
-    clear_image1(preview, settings);
+    clear_preview(preview, settings);
     struct case_ {
         int x, y;
         uint32_t colour;
@@ -43,7 +43,7 @@ TEST(preview_test, grid_lines_fall_on_the_first_pixels_of_cells_and_stay_inside)
     // The next clear without the box removes the grid and the dots.
     preview.dot(5, 5, 0);
     settings.set_checked(flag_setting::cell_grid, false);
-    clear_image1(preview, settings);
+    clear_preview(preview, settings);
     EXPECT_EQ(preview.pixel(24, 100), colour_white);
     EXPECT_EQ(preview.pixel(15, 15), colour_white);
 }
@@ -51,7 +51,7 @@ TEST(preview_test, grid_lines_fall_on_the_first_pixels_of_cells_and_stay_inside)
 TEST(preview_test, dots_are_three_by_three_and_clipped_at_the_edges) {
     preview_surface preview;
     settings_record settings;
-    clear_image1(preview, settings);
+    clear_preview(preview, settings);
     struct case_ {
         int sx, sy;
         int left, top, right, bottom;  // the pixels set, both ends included
@@ -59,7 +59,7 @@ TEST(preview_test, dots_are_three_by_three_and_clipped_at_the_edges) {
     const case_ cases[] = {
         {0, 0, 0, 0, 1, 1}, {255, 191, 764, 572, 765, 573}, {10, 10, 29, 29, 31, 31}};
     for (const auto& c : cases) {
-        clear_image1(preview, settings);
+        clear_preview(preview, settings);
         preview.dot(c.sx, c.sy, 0x123456);
         int set = 0;
         for (int y = 0; y < preview_height; ++y)

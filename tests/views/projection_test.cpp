@@ -34,7 +34,7 @@ void project_one_by_one(engine& e, const point_array& model, uint32_t colour, de
         const int32_t y = trunc32((p.y + origin_y) / div + 96 + offset_y + 0.5L);
         if (x < 0 || x > 255 || y < 0 || y > 191 || p.kind != 'p') continue;
         e.preview.dot(x, y, colour);
-        build_sprite(e.raster, x, y);
+        plot_pixel(e.raster, x, y);
     }
 }
 
@@ -75,7 +75,7 @@ TEST_P(projection_test, projects_every_point_as_one_by_one_byte_for_byte) {
     std::string messages[2];
     int run = 0;
     for (engine* e : {tuned.get(), plain.get()}) {
-        clear_image1(e->preview, settings);
+        clear_preview(e->preview, settings);
         std::memset(e->raster.screen_cells, 0, sizeof e->raster.screen_cells);
         fill_model(e->model.diagonal_model, c);
         e->model.point_count = c.points;
