@@ -544,8 +544,9 @@ int run_commands(const parsed_arguments& args, char separator) {
         running = &s;
         try {
             run_command(s, *e);
-        } catch (const error& failure) {
+        } catch (const std::exception& thrown) {
             bar.close();
+            const error failure = as_error(thrown);
             report_failure(s.argument, failure);
             print_hints(failure, settings, separator);
             status = 1;
@@ -555,10 +556,6 @@ int run_commands(const parsed_arguments& args, char separator) {
             std::string text = failure.message;
             if (text.rfind(s.argument + " ", 0) == 0) text.erase(0, s.argument.size() + 1);
             print_line("vistrel: " + s.argument + ": " + text + " (a warning, failed by --strict)");
-            status = 1;
-        } catch (const std::exception& failure) {
-            bar.close();
-            report_failure(s.argument, error(failure.what()));
             status = 1;
         }
         if (status != 0) break;
@@ -616,7 +613,7 @@ int run_command_line(int argc, char** argv) {
     try {
         return run_commands(args, separator);
     } catch (const std::exception& failure) {  // the engine's state could not be made
-        print_line(std::string("vistrel: ") + failure.what());
+        print_line("vistrel: " + as_error(failure).message());
         return 1;
     }
 }

@@ -1,9 +1,16 @@
 #include "base/error.h"
 
 #include <cerrno>
+#include <new>
 #include <string>
 
 namespace vistrel {
+
+error as_error(const std::exception& failure) {
+    if (const auto* known = dynamic_cast<const error*>(&failure)) return *known;
+    if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return error("Out of memory");
+    return error(failure.what());
+}
 
 std::string with_full_stop(std::string_view message) {
     std::string text(message);

@@ -38,6 +38,11 @@ class error : public std::exception {
     std::optional<text_setting> setting_;
 };
 
+// Any exception that ends a command, as the error the user reads: an error as it is, a failed
+// allocation as "Out of memory", anything else by its own text. Both front ends word their
+// failures through it.
+error as_error(const std::exception& failure);
+
 // The message as the user reads it: a full stop is added when the last character's code is
 // above that of the full stop itself (so "...", "!", ")" or a trailing space get none).
 std::string with_full_stop(std::string_view message);

@@ -222,9 +222,8 @@ double text_to_real(std::string_view text, char decimal_separator) {
 }
 
 std::string integer_to_text(int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    return std::string(digits, result.ptr);
+    char digits[max_decimal_length];
+    return std::string(digits, put_decimal(digits, value));
 }
 
 }  // namespace vistrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,7 +23,13 @@ int32_t text_to_integer(std::string_view text);
 // overflow" when the value is beyond the range of a double.
 double text_to_real(std::string_view text, char decimal_separator);
 
-// Plain decimal: "-" before a negative value, no leading zeros or spaces.
+// Plain decimal: "-" before a negative value, no leading zeros or spaces. put_decimal writes
+// it at `out` (room for max_decimal_length characters) and returns the end, allocating
+// nothing, for the writers of listings and point files; integer_to_text returns it.
+inline constexpr std::size_t max_decimal_length = 20;
+inline char* put_decimal(char* out, int64_t value) {
+    return std::to_chars(out, out + max_decimal_length, value).ptr;
+}
 std::string integer_to_text(int64_t value);
 
 }  // namespace vistrel

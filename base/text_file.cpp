@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "base/error.h"
+#include "base/number_text.h"
 
 namespace vistrel {
 
@@ -30,7 +30,7 @@ void write_all(int fd, const char* data, std::size_t size, const std::string& na
     }
 }
 
-// Closes the descriptor on every way out of read_whole_file.
+// Closes the descriptor on every way out of read_file_bytes.
 struct descriptor {
     int fd;
     ~descriptor() { ::close(fd); }
@@ -69,9 +69,8 @@ void output_text_file::write(char c) {
 }
 
 void output_text_file::write_integer(int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    write(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    char digits[max_decimal_length];
+    write(std::string_view(digits, static_cast<std::size_t>(put_decimal(digits, value) - digits)));
 }
 
 void output_text_file::end_line() { write(std::string_view("\r\n", 2)); }
@@ -105,56 +104,48 @@ void write_whole_file(const std::string& name, std::string_view bytes) {
     file.close();
 }
 
-namespace {
-
-void read_file_into(const std::string& name, std::vector<char>& bytes) {
+template <typename byte>
+std::optional<file_read_failure> read_file_bytes(const std::string& name,
+                                                 std::vector<byte>& bytes) {
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw io_error_from_errno(errno);
+    if (fd < 0) return file_read_failure{false, errno};
     const descriptor guard{fd};
 
     struct stat status;
-    if (::fstat(fd, &status) != 0) throw io_error_from_errno(errno);
-    // A directory opens for reading on Linux; reading it is what fails, as access denied.
-    if (S_ISDIR(status.st_mode)) throw io_error_from_errno(EISDIR);
+    if (::fstat(fd, &status) != 0) return file_read_failure{false, errno};
+    // A directory opens for reading on Linux; it is taken as a file that does not open.
+    if (S_ISDIR(status.st_mode)) return file_read_failure{false, EISDIR};
 
-    // The size from fstat sizes the storage once; files that report none (pipes, /proc)
-    // or grow while read are still read to their end.
-    std::size_t size = status.st_size > 0 ? static_cast<std::size_t>(status.st_size) : 0;
-    bytes.resize(size);
+    // The size of a regular file sizes the storage once; anything else grows as it is read.
+    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == bytes.size()) {
-            char probe[4096];
-            const ssize_t got = ::read(fd, probe, sizeof probe);
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                throw io_error_from_errno(errno);
-            }
-            if (got == 0) break;
-            bytes.insert(bytes.end(), probe, probe + got);
-            filled += static_cast<std::size_t>(got);
-            continue;
+        ssize_t got;
+        if (filled < bytes.size()) {
+            got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        } else {
+            byte more[65536];
+            got = ::read(fd, more, sizeof more);
+            if (got > 0) bytes.insert(bytes.end(), more, more + got);
         }
-        const ssize_t got = ::read(fd, bytes.data() + filled, bytes.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw io_error_from_errno(errno);
+            return file_read_failure{true, errno};
         }
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
+    return std::nullopt;
 }
 
-}  // namespace
+template std::optional<file_read_failure> read_file_bytes(const std::string&, std::vector<char>&);
+template std::optional<file_read_failure> read_file_bytes(const std::string&,
+                                                          std::vector<uint8_t>&);
 
 void read_whole_file(const std::string& name, std::vector<char>& bytes) {
-    try {
-        read_file_into(name, bytes);
-    } catch (error& failure) {
-        failure.concerning_file(name);
-        throw;
-    }
+    if (const auto failure = read_file_bytes(name, bytes))
+        throw io_error_from_errno(failure->errno_value).concerning_file(name);
 }
 
 }  // namespace vistrel

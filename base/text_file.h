@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,21 @@ class output_text_file {
     std::size_t used_ = 0;
 };
 
-// Reads a whole file into `bytes` (reusing its storage). Opening or reading failures raise the
-// input/output error for the system's error number ("File not found" for a missing file),
-// naming the file.
+// Why reading a whole file failed: at opening it (a folder counts as a file that does not
+// open) or while reading it, with the system's error number.
+struct file_read_failure {
+    bool while_reading;
+    int errno_value;
+};
+
+// Reads a whole file into `bytes` (reusing its storage) and returns its failure, if any, for
+// the caller to word. Files that report no size (pipes, /proc) or grow while read are read to
+// their end. For bytes of char and of uint8_t.
+template <typename byte>
+std::optional<file_read_failure> read_file_bytes(const std::string& name, std::vector<byte>& bytes);
+
+// The same for the text files: a failure raises the input/output error for the system's error
+// number ("File not found" for a missing file), naming the file.
 void read_whole_file(const std::string& name, std::vector<char>& bytes);
 
 // Writes `bytes` as the whole of the file `name`, replacing it only when complete.

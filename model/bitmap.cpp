@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/error.h"
+#include "base/text_file.h"
 
 namespace vistrel {
 
@@ -124,43 +125,10 @@ void drop_fourth_bytes(const uint8_t* src, uint8_t* dst, int32_t width) {
 }
 
 void read_whole_bitmap(const std::string& path, std::vector<uint8_t>& bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int reason = errno;
-        throw cannot_open_file(full_path(path), std::strerror(reason));
-    }
-    struct closer {
-        int fd;
-        ~closer() { ::close(fd); }
-    } guard{fd};
-
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        const int reason = errno;
-        throw cannot_open_file(full_path(path), std::strerror(reason));
-    }
-    if (S_ISDIR(status.st_mode)) throw cannot_open_file(full_path(path), std::strerror(EISDIR));
-
-    // The size is known for a regular file; anything else grows as it is read.
-    bytes.assign(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 0, 0);
-    std::size_t used = 0;
-    for (;;) {
-        ssize_t n;
-        if (used < bytes.size()) {
-            n = ::read(fd, bytes.data() + used, bytes.size() - used);
-        } else {
-            uint8_t more[65536];
-            n = ::read(fd, more, sizeof more);
-            if (n > 0) bytes.insert(bytes.end(), more, more + n);
-        }
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw stream_read_error().concerning_file(path);
-        }
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
-    }
-    bytes.resize(used);
+    const auto failure = read_file_bytes(path, bytes);
+    if (!failure) return;
+    if (failure->while_reading) throw stream_read_error().concerning_file(path);
+    throw cannot_open_file(full_path(path), std::strerror(failure->errno_value));
 }
 
 }  // namespace

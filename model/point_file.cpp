@@ -101,18 +101,7 @@ void write_point_record(output_text_file& file, const type_point& point) {
     *out++ = point.kind;
     for (int32_t v : {point.x, point.y, point.z}) {
         *out++ = ' ';
-        int64_t n = v;
-        if (n < 0) {
-            *out++ = '-';
-            n = -n;
-        }
-        char digits[12];
-        int k = 0;
-        do {
-            digits[k++] = static_cast<char>('0' + n % 10);
-            n /= 10;
-        } while (n != 0);
-        while (k > 0) *out++ = digits[--k];
+        out = put_decimal(out, v);
     }
     *out++ = '\r';
     *out++ = '\n';

@@ -10,6 +10,10 @@ namespace vistrel {
 class output_text_file;
 class view_settings;
 
+// The listing format: a block per view (its label line, "DEFB count", a sprite line per listed
+// entry and an empty line) and the trailer that ends the file with the data bytes of all its
+// blocks. The views open the file; what is written into it is decided here.
+
 // The listing file of a command and the count of data bytes its DEFB lines define so far.
 struct listing_target {
     output_text_file& listing_file;
@@ -17,12 +21,57 @@ struct listing_target {
 };
 
 // Starts a view: the table takes the view's label and the raster is cleared.
-void start_view(screen_raster& raster, sprite_table& sprite, const std::string& sprite_name);
+void start_view(screen_raster& raster, sprite_table& table, const std::string& label);
 
-// Lists the view: scans the raster into the sprite table, classifies, sorts, selects and
-// shifts the entries by the output options, appends the view's block and adds its data bytes
-// to the total. Returns the number of sprites listed (0 when nothing is written).
-int32_t list_view(const screen_raster& raster, sprite_table& sprite, const std::string& sprite_name,
+// Lists the view by the steps below, in their order: appends the view's block and adds its
+// data bytes to the total. Returns the number of sprites listed (0 when nothing is written).
+int32_t list_view(const screen_raster& raster, sprite_table& table, const std::string& label,
                   const view_settings& settings, listing_target target);
+
+// The trailer "; всего: N байт" in Windows-1251, then the file is closed.
+void write_trailer(output_text_file& listing_file, int32_t byte_total);
+
+// The steps of list_view.
+
+// Which character cells hold ink, [column 0..31][row 0..23].
+struct ink_cells {
+    bool at[32][24];
+};
+void scan_ink(const screen_raster& raster, ink_cells& ink);
+
+// One entry per ink cell with its position, attribute 1 and pixel bytes, sorted by row: rows
+// from the top, columns from the left within a row, the order that a stable sort by row gives
+// the column-by-column scan (no two entries share a cell).
+void collect_entries(const screen_raster& raster, const ink_cells& ink, sprite_table& table);
+
+// The flags of the entries' prefixes, from their neighbours by screen position (diagonal
+// cells do not count, and a neighbour that a reduction leaves out still counts): edge_flag
+// (prefix 128) for a border cell, one without a left neighbour, or one between left and right
+// neighbours that lacks one above or below; right_edge_flag (prefix 192) for a border cell or
+// one without a right neighbour; else the prefix is 64.
+void set_neighbour_flags(const ink_cells& ink, sprite_table& table);
+
+// The part of the screen a reduction lists, as the largest column and row; a later flag
+// (reduce_y, reduce_x, reduce_xy in that order) overrides an earlier one.
+struct reduction_bounds {
+    int32_t max_col = 31, max_row = 23;
+};
+reduction_bounds reduction_bounds_of(const view_settings& settings);
+
+// Marks the entries within the bounds, tested against the screen positions; returns their
+// number. listed[] is indexed like the table.
+int32_t mark_listed(const sprite_table& table, reduction_bounds bounds, bool listed[]);
+
+// Shifts every entry, listed or not: columns so that the smallest is 0, then rows so that the
+// first (the smallest, as the table is sorted) is 0.
+void shift_entries(sprite_table& table, bool columns_from_zero, bool rows_from_zero);
+
+// Writes the block of the listed entries in table order.
+void write_block(output_text_file& file, const sprite_table& table, const bool listed[],
+                 int32_t listed_count, bool attribute_byte, bool invert_bytes);
+
+// The data bytes of a block of n sprites: the count byte and 10 a sprite, 11 with the
+// attribute byte.
+int64_t block_bytes(int32_t listed_count, bool attribute_byte);
 
 }  // namespace vistrel

@@ -9,12 +9,14 @@ namespace vistrel {
 // [pixel row 0..7, top first][bit 0..7, bit 7 the leftmost pixel], one byte (0 or 1) a pixel.
 struct screen_raster {
     uint8_t screen_cells[32][24][8][8];
-    uint8_t cell_col = 0, cell_row = 0, pixel_row = 1, pixel_bit = 0;
 };
 
-inline constexpr int max_sprites = 30000;
+// A view has at most one entry per character cell.
+inline constexpr int max_sprites = 32 * 24;
 
-// The sprite table of the view being listed; entries are numbered from 1.
+// The table of a view's entries, one per character cell that holds ink, as the listing takes
+// them: position, attribute, pixel bytes and the two neighbour flags. Entries are numbered
+// from 1.
 struct sprite_table {
     std::string name;
     int32_t count = 0;
@@ -28,12 +30,7 @@ struct sprite_table {
 
 // Plots the screen pixel (x, y); 0 <= x <= 255 and 0 <= y <= 191 must hold.
 inline void plot_pixel(screen_raster& raster, int32_t x, int32_t y) {
-    raster.cell_col = static_cast<uint8_t>(x >> 3);
-    raster.cell_row = static_cast<uint8_t>(y >> 3);
-    raster.pixel_row = static_cast<uint8_t>((y & 7) + 1);
-    raster.pixel_bit = static_cast<uint8_t>(7 - (x & 7));
-    raster.screen_cells[raster.cell_col][raster.cell_row][raster.pixel_row - 1][raster.pixel_bit] =
-        1;
+    raster.screen_cells[x >> 3][y >> 3][y & 7][7 - (x & 7)] = 1;
 }
 
 }  // namespace vistrel

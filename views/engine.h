@@ -38,9 +38,7 @@ struct engine {
 
     std::string sprite_name;
     std::string side_letter;
-    int32_t screen_x = 0, screen_y = 0;
     double origin_x = 0, origin_y = 0;
-    double perspective_divisor = 0;
     int32_t depth_levels = 0, half_width = 0;
     double depth_coefficient = 0, offset_x = 0, offset_y = 0, offset_z = 0;
 

@@ -37,7 +37,7 @@ void preview_surface::line(int x0, int y0, int x1, int y1) {
 void clear_preview(preview_surface& preview, const view_settings& settings) {
     preview.create();
     preview.set_fill_colour(colour_white);
-    preview.fill_rect(0, 0, client_width, client_height);
+    preview.fill_rect(0, 0, preview_width, preview_height);
     if (preview.repaint_now) preview.repaint_now();
     preview.set_line_colour(colour_red);
     if (!settings.checked(flag_setting::cell_grid)) return;

@@ -10,9 +10,6 @@ class view_settings;
 
 inline constexpr int preview_width = 766;
 inline constexpr int preview_height = 574;
-// The main window's client size, which the clear fills (larger than the surface).
-inline constexpr int client_width = 1009;
-inline constexpr int client_height = 731;
 
 inline constexpr uint32_t colour_white = 0x00FFFFFF;
 inline constexpr uint32_t colour_red = 0x000000FF;

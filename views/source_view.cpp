@@ -4,7 +4,6 @@
 #include "screen/listing.h"
 #include "views/commands.h"
 #include "views/engine.h"
-#include "views/listing_frame.h"
 #include "views/series.h"
 
 namespace vistrel {

@@ -7,7 +7,6 @@
 #include "screen/listing.h"
 #include "views/commands.h"
 #include "views/engine.h"
-#include "views/listing_frame.h"
 #include "views/progress.h"
 #include "views/series.h"
 

@@ -3,7 +3,6 @@
 #include <QMessageBox>
 #include <QString>
 #include <memory>
-#include <new>
 
 #include "base/error.h"
 
@@ -13,12 +12,8 @@ std::optional<std::string> command_failure(const std::function<void()>& command)
     try {
         command();
         return std::nullopt;
-    } catch (const error& e) {
-        return e.message();
-    } catch (const std::bad_alloc&) {
-        return std::string("Out of memory");
-    } catch (const std::exception& e) {
-        return std::string(e.what());
+    } catch (const std::exception& failure) {
+        return as_error(failure).message();
     }
 }
 

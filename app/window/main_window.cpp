@@ -102,7 +102,7 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
     setObjectName("Form1");
     setWindowTitle("Перспективная проекция на экран ZX Spectrum 256x192");
     vistrel::apply_form_look(*this);
-    setFixedSize(1009, 731);
+    setFixedSize(main_window_width, main_window_height);
 
     Image1 = place(new vistrel::preview_widget(this), "Image1", {10, 16, 766, 574});
 

@@ -22,6 +22,10 @@ class widget_settings;
 class settings_record;
 }  // namespace vistrel
 
+// The main window's fixed client size.
+inline constexpr int main_window_width = 1009;
+inline constexpr int main_window_height = 731;
+
 // Form1, the main window: the preview, the settings controls and the four command buttons.
 // It holds the engine; each button runs one engine command to its end and shows its failure
 // in the error box.

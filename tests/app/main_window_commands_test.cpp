@@ -10,6 +10,7 @@
 #include "app/window/main_window.h"
 #include "app/window/preview_widget.h"
 #include "app/window/progress_window.h"
+#include "support/run_vistrel.h"
 #include "support/temp_dir.h"
 #include "window_fixtures.h"
 
@@ -172,9 +173,11 @@ void main_window_commands::each_button_writes_the_files_of_the_command_line_byte
     click(window.form, button);
     QVERIFY(window.errors.empty());
 
-    const auto run = vistrel::testing::run_vistrel(
-        cli_path, QStringList{"--quiet", "--decimal-separator", ","} + cli_arguments);
-    QVERIFY2(run.exit_code == 0, run.standard_error.constData());
+    std::vector<std::string> arguments = {"--quiet", "--decimal-separator", ","};
+    for (const QString& argument : cli_arguments) arguments.push_back(argument.toStdString());
+    const auto run =
+        vistrel::testing::run_vistrel(arguments, vistrel::testing::in_folder(cli_path.string()));
+    QVERIFY2(run.status == 0, run.err.c_str());
 
     for (const QString& file : files) {
         const QByteArray from_window =

@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
@@ -53,17 +52,6 @@ void set_control(QWidget& form, const QString& assignment) {
         slider->setValue(value.toInt());
     else
         throw std::invalid_argument("no control " + name.toStdString());
-}
-
-cli_run run_vistrel(const std::filesystem::path& folder, const QStringList& arguments,
-                    const QProcessEnvironment& environment) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(QString::fromStdString(folder.string()));
-    process.start(VISTREL_EXE, arguments);
-    process.waitForFinished(-1);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            process.readAllStandardError()};
 }
 
 std::shared_ptr<seen_message_box> close_next_message_box() {

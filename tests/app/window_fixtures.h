@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QMessageBox>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -23,15 +22,6 @@ inline constexpr int face_bitmap_height = 12;
 // Sets a control of the main window from "Name=value": an edit's text, a check box
 // ("1" ticked, "0" not) or a slider's position.
 void set_control(QWidget& form, const QString& assignment);
-
-// The command line, run in `folder` with `arguments`; waits for it to end.
-struct cli_run {
-    int exit_code = -1;
-    QByteArray standard_error;
-};
-cli_run run_vistrel(
-    const std::filesystem::path& folder, const QStringList& arguments,
-    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // What the next message box showed; it is closed with OK as soon as it opens.
 struct seen_message_box {

@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <filesystem>
 
+#include "support/run_vistrel.h"
 #include "support/temp_dir.h"
 #include "window_fixtures.h"
 
@@ -11,20 +12,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QProcessEnvironment without_display() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    environment.remove("QT_QPA_PLATFORM");
-    return environment;
-}
+using vistrel::testing::run_options;
 
-QProcessEnvironment screenshot_run(const QString& out, const QString& picture) {
-    QProcessEnvironment environment = without_display();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("VISTREL_SCREENSHOT", out);
-    environment.insert("VISTREL_SCREENSHOT_IMPORT", picture);
-    return environment;
+// The run starts without a display (run_vistrel); the screenshot run draws off screen.
+run_options screenshot_run(const fs::path& folder, const std::string& out,
+                           const std::string& picture) {
+    return {.environment = {"QT_QPA_PLATFORM=offscreen", "VISTREL_SCREENSHOT=" + out,
+                            "VISTREL_SCREENSHOT_IMPORT=" + picture},
+            .directory = folder.string()};
 }
 
 }  // namespace
@@ -40,18 +35,19 @@ class window_launch : public QObject {
 
 void window_launch::without_a_display_the_window_does_not_open_and_says_so() {
     temp_dir folder;
-    const auto run = vistrel::testing::run_vistrel(folder.path(), {}, without_display());
-    QCOMPARE(run.exit_code, 2);
-    QVERIFY2(run.standard_error.startsWith("vistrel: no display"), run.standard_error.constData());
+    const auto run =
+        vistrel::testing::run_vistrel({}, vistrel::testing::in_folder(folder.path().string()));
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.err.rfind("vistrel: no display", 0) == 0, run.err.c_str());
     QVERIFY(fs::is_empty(folder.path()));
 }
 
 void window_launch::the_screenshot_run_imports_runs_the_straight_series_and_saves_the_window() {
     temp_dir folder;
     vistrel::testing::write_face_bitmap("face.bmp");
-    const auto run = vistrel::testing::run_vistrel(folder.path(), {"--decimal-separator", ","},
-                                                   screenshot_run("shot.png", "face.bmp"));
-    QVERIFY2(run.exit_code == 0, run.standard_error.constData());
+    const auto run = vistrel::testing::run_vistrel(
+        {"--decimal-separator", ","}, screenshot_run(folder.path(), "shot.png", "face.bmp"));
+    QVERIFY2(run.status == 0, run.err.c_str());
 
     const QImage shot("shot.png");
     QCOMPARE(shot.size(), QSize(1009, 731));
@@ -62,19 +58,19 @@ void window_launch::the_screenshot_run_imports_runs_the_straight_series_and_save
     const fs::path cli_path = cli_folder.path().toStdString();
     vistrel::testing::write_face_bitmap(cli_path / "face.bmp");
     const auto cli = vistrel::testing::run_vistrel(
-        cli_path, {"--quiet", "--decimal-separator", ",", "import", "face.bmp", "series90"});
-    QCOMPARE(cli.exit_code, 0);
+        {"--quiet", "--decimal-separator", ",", "import", "face.bmp", "series90"},
+        vistrel::testing::in_folder(cli_path.string()));
+    QCOMPARE(cli.status, 0);
     for (const char* file : {"original.txt", "source.txt", "sprites90.txt"})
         QCOMPARE(vistrel::testing::file_bytes(file), vistrel::testing::file_bytes(cli_path / file));
 }
 
 void window_launch::a_failing_screenshot_run_reports_on_standard_error() {
     temp_dir folder;
-    const auto run = vistrel::testing::run_vistrel(folder.path(), {"--decimal-separator", ","},
-                                                   screenshot_run("shot.png", "missing.bmp"));
-    QCOMPARE(run.exit_code, 1);
-    QVERIFY2(run.standard_error.contains("vistrel: Cannot open file \""),
-             run.standard_error.constData());
+    const auto run = vistrel::testing::run_vistrel(
+        {"--decimal-separator", ","}, screenshot_run(folder.path(), "shot.png", "missing.bmp"));
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.find("vistrel: Cannot open file \"") != std::string::npos, run.err.c_str());
     QVERIFY(!fs::exists("shot.png"));
 }
 

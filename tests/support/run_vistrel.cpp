@@ -64,6 +64,7 @@ running_vistrel::running_vistrel(const std::vector<std::string>& args, const run
             if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0)
                 _exit(126);
         }
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(125);
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -19,10 +19,19 @@ struct run_options {
     std::vector<std::string> environment;  // "NAME=VALUE" set, "NAME" alone unset
     long long file_size_limit = -1;        // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), or none
     bool as_nobody = false;  // run as the unprivileged user "nobody" when the tests are root
+    std::string directory;   // the folder it runs in; empty: the current one
 };
 
-// Runs the vistrel executable in the current directory with the given arguments, standard
-// input closed, and returns its exit status and what it printed.
+// The options of a plain run in `folder`.
+inline run_options in_folder(const std::string& folder) {
+    run_options options;
+    options.directory = folder;
+    return options;
+}
+
+// Runs the vistrel executable with the given arguments, standard input closed and no display
+// (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM unset before `environment` applies), and
+// returns its exit status and what it printed.
 run_result run_vistrel(const std::vector<std::string>& args, const run_options& options = {});
 
 // Starts it the same way without waiting; finish() waits for it and collects its output.
