@@ -50,8 +50,9 @@ std::string with_full_stop(std::string_view message);
 error invalid_integer(std::string_view text);  // "'%s' is not a valid integer value"
 error invalid_real(std::string_view text);     // "'%s' is not a valid floating point value"
 
-// Input/output errors by the run time's own numbers (2 "File not found", 3 "Invalid filename",
-// 4 "Too many open files", 5 "File access denied", 100, 101, 106; any other: "I/O error %d").
+// Input/output errors by the program's numbered codes: 2 "File not found", 3 "Invalid
+// filename", 4 "Too many open files", 5 "File access denied", 100, 101, 106; any other code
+// gives "I/O error %d".
 error io_error(int code);
 // The same, from the system's error number (errno) of a failed open, read, write or close.
 error io_error_from_errno(int errno_value);

@@ -8,6 +8,8 @@
 
 namespace vistrel {
 
+// The real arithmetic the results depend on: x87 extended precision, stores to double and
+// truncations to 32 bits checked as the program has always checked them.
 static_assert(std::numeric_limits<long double>::digits == 64,
               "real arithmetic needs the x87 extended format (64-bit significand)");
 
@@ -23,8 +25,9 @@ inline int32_t trunc32(extended v) {
     return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(t)));
 }
 
-// Stores an extended result as a double, as the run time does: a finite value beyond the
-// double range overflows; NaN or an infinity at this point came from an invalid operation.
+// Stores an extended result as a double, checked as the program's arithmetic has always been:
+// a finite value beyond the double range overflows; NaN or an infinity at this point came
+// from an invalid operation.
 inline double store_double(extended v) {
     if (std::isnan(v)) throw invalid_float_operation();
     if (std::isinf(v)) throw float_overflow();
@@ -37,7 +40,7 @@ inline double store_double(extended v) {
     return static_cast<double>(v);
 }
 
-// Real division with the run time's checks: x/0 is a division by zero, 0/0 invalid.
+// Real division, checked the same way: x/0 is a division by zero, 0/0 invalid.
 inline extended divide(extended a, extended b) {
     if (b == 0) {
         if (a == 0 || std::isnan(a)) throw invalid_float_operation();

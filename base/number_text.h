@@ -9,6 +9,10 @@
 
 namespace vistrel {
 
+// The conversions between the settings' texts and numbers. fuzz/checks.h restates both
+// reading rules plainly and the fuzz targets compare these readers with it: a change of a
+// rule is made in both.
+
 // Integer texts: leading spaces (code 32 only), an optional sign, then decimal digits or a
 // hexadecimal number after "$", "x", "X", "0x" or "0X"; nothing may follow the digits.
 // Decimal values must fit signed 32 bits; hexadecimal ones may have up to eight significant

@@ -57,6 +57,9 @@ void import_bitmap(const std::string& path, face_model& model, pixel_store& pixe
     bool ink = false;
     for (int32_t n = 0; n < pixels.pixel_count; ++n, pixel += 3) {
         if (pixel[0] < threshold0 || pixel[1] < threshold1 || pixel[2] < threshold2) {
+            // Kept at its pixel's index, not packed: the array is only the import's work area
+            // here, the source view that follows reads the point file back over it, and the
+            // entries of paper pixels keep what they held.
             type_point& point = model.straight_model[n + 1];
             point = type_point{'p', x, y, 0};
             write_point_record(point_file, point);

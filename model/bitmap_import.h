@@ -10,6 +10,8 @@ namespace vistrel {
 struct face_model;
 class view_settings;
 
+// Bitmap import: a picture's ink pixels, by the three thresholds, become the point file.
+
 inline constexpr int32_t pixel_capacity = 2'000'000;
 
 // The import's own pixel buffer: three bytes a pixel, allocated once.

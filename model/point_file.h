@@ -10,6 +10,11 @@ namespace vistrel {
 
 class output_text_file;
 
+// The point file "original.txt": one face point a line, read by its own rules and written
+// by the import. fuzz/checks.h restates the reading rules as plainly as they are stated, and
+// the fuzz targets and the seed test hold this tuned reader to it byte for byte: a change of
+// the rules is made in both.
+
 // Reads the records of a point file held in memory into points[1], points[2], ... by the
 // point file's reading rules, and returns the number of records read (at least 1). A number
 // that is not a signed 32-bit integer raises "Invalid numeric input" once its line has been

@@ -6,6 +6,8 @@ namespace vistrel {
 
 struct engine;
 
+// The program's four commands and the listing files they write: what both front ends call.
+
 inline constexpr const char* source_listing_name = "source.txt";
 inline constexpr const char* straight_listing_name = "sprites90.txt";
 inline constexpr const char* diagonal_listing_name = "sprites45.txt";

@@ -8,6 +8,8 @@ namespace vistrel {
 
 class view_settings;
 
+// The preview: the surface the views draw their dots on and the window shows.
+
 inline constexpr int preview_width = 766;
 inline constexpr int preview_height = 574;
 

@@ -252,7 +252,7 @@ std::string reference_listing(const std::vector<std::string>& args, const std::s
 // Runs as on a file system without unnamed files, where the new file has a hidden name.
 run_options without_unnamed_files(run_options options = {}) {
     options.environment.push_back(std::string("LD_PRELOAD=") + VISTREL_NO_UNNAMED_FILES);
-    // The sanitizers' run time must come first, and the preloaded library comes before it.
+    // The sanitizers' runtime library must come first, and the preloaded library comes before it.
     options.environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0");
     return options;
 }
