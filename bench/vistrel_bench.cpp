@@ -200,7 +200,7 @@ void bench_face(int32_t size, high_water& written, worst_case& worst) {
         // Projection and plotting: over all the views of each series, and on its nearest view.
         const std::string where = std::to_string(size) + " x " + std::to_string(size) + ", " +
                                   (all_four ? "all four kinds" : "front faces");
-        start_series(*e, false);
+        start_series(*e, false, model_use::both);
         const int views[2] = {15, 18};
         for (bool turned : {false, true}) {
             double best = 1e300;
