@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <algorithm>
 #include <limits>
+#include <thread>
 
 #include "app/window/error_box.h"
 #include "app/window/form_look.h"
@@ -179,6 +181,8 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
 
     settings_ = std::make_unique<vistrel::widget_settings>(*this);
     engine_ = vistrel::make_engine(*settings_, *Form2, decimal_separator);
+    // A series projects its views on every processor; the results are those of one.
+    engine_->series_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // The clear shows the white preview at once, before the command's long work begins.
     engine_->preview.repaint_now = [this] {
         Image1->show_surface(engine_->preview);
