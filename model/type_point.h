@@ -1,7 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace vistrel {
 
@@ -20,8 +21,11 @@ inline constexpr int32_t point_capacity = 6'000'000;
 // actually written.
 class point_array {
   public:
-    point_array();
-    ~point_array();
+    point_array()
+        : points_(static_cast<type_point*>(std::calloc(point_capacity + 1, sizeof(type_point)))) {
+        if (points_ == nullptr) throw std::bad_alloc();
+    }
+    ~point_array() { std::free(points_); }
     point_array(const point_array&) = delete;
     point_array& operator=(const point_array&) = delete;
 
@@ -32,7 +36,6 @@ class point_array {
 
   private:
     type_point* points_;
-    std::size_t bytes_;
 };
 
 }  // namespace vistrel
