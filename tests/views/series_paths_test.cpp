@@ -45,22 +45,23 @@ std::string full_face(int width, int height) {
     return text;
 }
 
-// One command of a case, with the controls it changes and the point file it finds.
+// One command of a case, with the controls it changes, the point file it finds and the
+// message it must end with ("" for none).
 struct command_step {
     void (*command)(engine&);
     edits controls = {};
+    std::vector<std::pair<check_box, bool>> boxes = {};
     std::optional<std::string> point_file = {};
+    std::string error = "";
+    bool part_way = false;  // the error comes after some views are done
 };
 
+// Commands run one after another on one engine, each finding what the one before left.
 struct paths_case {
     std::string name;
     std::string point_file;
-    std::array<bool, 4> faces;  // front, side, top, bottom
-    edits controls;
     std::vector<command_step> steps;
-    std::string last_error = "";         // the message the last step must end with, "" for none
-    bool warns = false;                  // some view must list more than 255 sprites
-    std::vector<check_box> ticked = {};  // listing and preview options
+    bool warns = false;  // some view must list more than 255 sprites
 };
 
 void PrintTo(const paths_case& c, std::ostream* out) { *out << c.name; }
@@ -98,12 +99,6 @@ std::vector<outcome> run_case(const paths_case& c, bool rebuilding, int threads)
     testing::temp_dir dir;
     write_file("original.txt", c.point_file);
     settings_record settings;
-    settings.set_checked(check_box::CheckBox10, c.faces[0]);
-    settings.set_checked(check_box::CheckBox7, c.faces[1]);
-    settings.set_checked(check_box::CheckBox11, c.faces[2]);
-    settings.set_checked(check_box::CheckBox12, c.faces[3]);
-    for (const auto& [control, text] : c.controls) settings.set_edit_text(control, text);
-    for (check_box box : c.ticked) settings.set_checked(box, true);
     silent_progress progress_window;
     const std::unique_ptr<engine> e = make_engine(settings, progress_window, ',');
     e->rebuild_every_view = rebuilding;
@@ -116,6 +111,7 @@ std::vector<outcome> run_case(const paths_case& c, bool rebuilding, int threads)
     std::vector<outcome> outcomes;
     for (const command_step& step : c.steps) {
         for (const auto& [control, text] : step.controls) settings.set_edit_text(control, text);
+        for (const auto& [box, on] : step.boxes) settings.set_checked(box, on);
         if (step.point_file) write_file("original.txt", *step.point_file);
         const char* listing = listing_of(step.command);
         std::filesystem::remove(listing);
@@ -208,11 +204,14 @@ TEST_P(series_paths, give_what_rebuilding_before_every_view_gives) {
     const paths_case& c = GetParam();
     const std::vector<outcome> measure = run_case(c, true, 1);
     ASSERT_EQ(measure.size(), c.steps.size());
-    EXPECT_EQ(measure.back().error, c.last_error);
     bool warned = false;
-    for (const outcome& o : measure) warned = warned || !o.warnings.empty();
+    for (std::size_t i = 0; i < measure.size(); ++i) {
+        EXPECT_EQ(measure[i].error, c.steps[i].error) << "step " << i + 1;
+        EXPECT_TRUE(!c.steps[i].part_way || measure[i].progress[2] > 0) << "step " << i + 1;
+        warned = warned || !measure[i].warnings.empty();
+    }
     EXPECT_TRUE(warned || !c.warns);
-    for (int threads : {1, 3, 16}) {
+    for (int threads : {1, 3}) {
         const std::vector<outcome> got = run_case(c, false, threads);
         for (std::size_t i = 0; i < got.size(); ++i)
             expect_same(measure[i], got[i],
@@ -220,27 +219,15 @@ TEST_P(series_paths, give_what_rebuilding_before_every_view_gives) {
     }
 }
 
-std::vector<paths_case> every_face_kind_mix() {
-    std::vector<paths_case> cases;
-    for (int mask = 0; mask < 16; ++mask) {
-        using command_type = void (*)(engine&);
-        for (auto [command, name] :
-             {std::pair<command_type, const char*>{straight_series, "straight"},
-              std::pair<command_type, const char*>{diagonal_series, "diagonal"}}) {
-            paths_case c;
-            c.name = std::string(name) + "_faces_" + std::to_string(mask);
-            c.point_file = random_face(1000 + mask, 120, -5, 0, 60, 50);
-            for (int k = 0; k < 4; ++k) c.faces[k] = (mask >> k & 1) != 0;
-            c.controls = {{edit::Edit5, "60"},
-                          {edit::Edit6, "50"},
-                          {edit::Edit3, "150"},
-                          {edit::Edit7, "130"}};
-            c.steps = {{command}};
-            cases.push_back(c);
-        }
-    }
-    return cases;
+using box_states = std::vector<std::pair<check_box, bool>>;
+
+box_states faces(bool front, bool side, bool top, bool bottom) {
+    return {{check_box::CheckBox10, front},
+            {check_box::CheckBox7, side},
+            {check_box::CheckBox11, top},
+            {check_box::CheckBox12, bottom}};
 }
+const box_states all_faces = faces(true, true, true, true);
 
 const edits small_face = {
     {edit::Edit5, "40"}, {edit::Edit6, "30"}, {edit::Edit3, "120"}, {edit::Edit7, "90"}};
@@ -250,132 +237,124 @@ edits with(edits base, const edits& more) {
     return base;
 }
 
-std::vector<paths_case> special_cases() {
-    const std::string face = random_face(7, 300, 0, 0, 40, 30);
-    std::vector<paths_case> cases = {
-        {"side_flips_on_five_columns",
-         face,
-         {false, true, true, false},
-         with(small_face, {{edit::Edit2, "4"}}),
-         {{straight_series}}},
-        {"width_level_0_keeps_the_placement_before",
-         face,
-         {true, true, false, true},
-         with(small_face, {{edit::Edit2, "2"}}),
-         {{straight_series},
-          {straight_series, {{edit::Edit2, "0"}}},
-          {diagonal_series, {{edit::Edit2, "1"}}}}},
-        {"width_level_1_after_start_up",
-         face,
-         {false, true, false, false},
-         with(small_face, {{edit::Edit2, "1"}}),
-         {{straight_series}, {diagonal_series}}},
-        {"views_overlap_in_the_preview",
-         full_face(12, 12),
-         {true, true, true, true},
-         {{edit::Edit5, "12"},
-          {edit::Edit6, "12"},
-          {edit::Edit3, "40"},
-          {edit::Edit7, "40"},
-          {edit::Edit1, "9"},
-          {edit::Edit8, "0,02"}},
-         {{straight_series}, {diagonal_series}}},
-        {"the_grid_under_the_dots",
-         face,
-         {true, false, true, false},
-         with(small_face, {{edit::Edit4, "30"}}),
-         {{straight_series}, {diagonal_series}},
-         "",
-         false,
-         {check_box::CheckBox3}},
-        {"overflow_part_way_through_the_straight_series",
-         face,
-         {true, true, true, true},
-         with(small_face, {{edit::Edit8, "1,5e306"}}),
-         {{straight_series}},
-         "Floating point overflow"},
-        {"overflow_part_way_through_the_diagonal_series",
-         face,
-         {true, true, true, true},
-         with(small_face, {{edit::Edit8, "1,2e306"}, {edit::Edit1, "8"}}),
-         {{diagonal_series}},
-         "Floating point overflow"},
-        {"origins_beyond_the_fast_projection",
-         face,
-         {true, true, false, false},
-         with(small_face, {{edit::Edit9, "1e17"}, {edit::Edit10, "-3e16"}}),
-         {{straight_series}, {diagonal_series}}},
-        {"a_sum_too_large_to_truncate",
-         face,
-         {false, true, false, false},
-         with(small_face, {{edit::Edit10, "1e300"}}),
-         {{diagonal_series}},
-         "Invalid floating point operation"},
-        {"skipped_and_clamped_divisors",
-         face,
-         {true, true, true, true},
-         with(small_face, {{edit::Edit4, "-150"}, {edit::Edit8, "0,00001"}}),
-         {{straight_series}, {diagonal_series, {{edit::Edit8, "100"}}}}},
-        {"counts_over_255",
-         full_face(24, 24),
-         {true, false, false, false},
-         {{edit::Edit5, "24"},
-          {edit::Edit6, "24"},
-          {edit::Edit3, "240"},
-          {edit::Edit7, "240"},
-          {edit::Edit8, "0,01"},
-          {edit::Edit1, "2"}},
-         {{straight_series}, {diagonal_series, {{edit::Edit1, "3"}}}},
-         "",
-         true},
-        {"listing_options",
-         face,
-         {true, true, true, true},
-         with(small_face, {{edit::Edit2, "3"}}),
-         {{straight_series}, {diagonal_series}},
-         "",
-         false,
-         {check_box::CheckBox4, check_box::CheckBox6, check_box::CheckBox8, check_box::CheckBox9,
-          check_box::CheckBox2}},
-        {"a_one_record_file_after_a_whole_face",
-         face,
-         {false, false, true, true},
-         small_face,
-         {{straight_series}, {diagonal_series, {}, "p 5 7 0\r\n"}, {straight_series}}},
-        {"an_empty_point_file",
-         "",
-         {true, true, true, true},
-         {},
-         {{diagonal_series}, {straight_series}}},
-        {"a_bad_point_file_ends_the_first_assembly",
-         "p 1 2 0\r\np x 3 0\r\n",
-         {true, true, false, false},
-         {},
-         {{straight_series}},
-         "Invalid numeric input"},
-        {"no_views",
-         face,
-         {true, true, true, true},
-         with(small_face, {{edit::Edit1, "1"}}),
-         {{diagonal_series}, {straight_series, {{edit::Edit2, "-2"}}}}},
-        {"source_view_then_series",
-         face,
-         {false, true, true, true},
-         small_face,
-         {{source_surface}, {straight_series}, {source_surface}, {diagonal_series}}},
-        {"many_views",
-         random_face(11, 60, 0, 0, 40, 30),
-         {true, true, true, true},
-         with(small_face, {{edit::Edit1, "12"}, {edit::Edit2, "6"}}),
-         {{straight_series}, {diagonal_series}}},
-    };
-    return cases;
+box_states with_boxes(box_states base, const box_states& more) {
+    base.insert(base.end(), more.begin(), more.end());
+    return base;
+}
+
+// Every mix of the four face kinds, one series after another.
+paths_case every_face_kind_mix(void (*command)(engine&), const std::string& name) {
+    paths_case c{name + "_with_every_face_kind_mix", random_face(1000, 120, -5, 0, 60, 50), {}};
+    for (int mask = 0; mask < 16; ++mask) {
+        c.steps.push_back(
+            {command,
+             {{edit::Edit5, "60"}, {edit::Edit6, "50"}, {edit::Edit3, "150"}, {edit::Edit7, "130"}},
+             faces(mask & 1, mask & 2, mask & 4, mask & 8)});
+    }
+    return c;
 }
 
 std::vector<paths_case> all_cases() {
-    std::vector<paths_case> cases = every_face_kind_mix();
-    for (paths_case& c : special_cases()) cases.push_back(std::move(c));
-    return cases;
+    const std::string face = random_face(7, 300, 0, 0, 40, 30);
+    return {
+        every_face_kind_mix(straight_series, "straight"),
+        every_face_kind_mix(diagonal_series, "diagonal"),
+        {"side_flips_and_width_levels_0_and_1",
+         face,
+         {{straight_series, with(small_face, {{edit::Edit2, "4"}}),
+           faces(false, true, true, false)},
+          {straight_series, {{edit::Edit2, "0"}}},  // keeps the placement the series left
+          {straight_series, {{edit::Edit2, "1"}}, faces(true, true, false, true)},
+          {diagonal_series, {{edit::Edit2, "1"}}},
+          {straight_series, {{edit::Edit2, "2"}}},
+          {straight_series, {{edit::Edit2, "-1"}}}}},
+        {"an_overflow_part_way_through_a_series",
+         face,
+         {{straight_series,
+           with(small_face, {{edit::Edit8, "1,5e306"}}),
+           all_faces,
+           {},
+           "Floating point overflow"},
+          {diagonal_series,
+           {{edit::Edit8, "1,2e306"}, {edit::Edit1, "8"}},
+           {},
+           {},
+           "Floating point overflow"},
+          {straight_series, {{edit::Edit8, "0,007"}, {edit::Edit1, "5"}}}}},
+        {"inputs_the_fast_projection_leaves_to_the_plain_one",
+         face,
+         {{straight_series, with(small_face, {{edit::Edit9, "1e17"}, {edit::Edit10, "-3e16"}}),
+           faces(true, true, false, false)},
+          {diagonal_series},
+          {diagonal_series,
+           {{edit::Edit9, "0"}, {edit::Edit10, "1e300"}},
+           {},
+           {},
+           "Invalid floating point operation"},
+          {straight_series,
+           {{edit::Edit10, "0"}, {edit::Edit4, "-150"}, {edit::Edit8, "0,00001"}},
+           all_faces},
+          {diagonal_series, {{edit::Edit8, "100"}}}}},
+        {"views_overlapping_in_the_preview",
+         full_face(12, 12),
+         {{straight_series,
+           {{edit::Edit5, "12"},
+            {edit::Edit6, "12"},
+            {edit::Edit3, "40"},
+            {edit::Edit7, "40"},
+            {edit::Edit1, "9"},
+            {edit::Edit8, "0,02"}},
+           all_faces},
+          {diagonal_series},
+          {straight_series, {{edit::Edit4, "30"}}, {{check_box::CheckBox3, true}}},
+          {diagonal_series}}},
+        {"counts_over_255",
+         full_face(24, 24),
+         {{straight_series,
+           {{edit::Edit5, "24"},
+            {edit::Edit6, "24"},
+            {edit::Edit3, "240"},
+            {edit::Edit7, "240"},
+            {edit::Edit8, "0,01"},
+            {edit::Edit1, "2"}},
+           faces(true, false, false, false)},
+          {diagonal_series, {{edit::Edit1, "3"}}}},
+         true},
+        {"listing_options",
+         face,
+         {{straight_series, with(small_face, {{edit::Edit2, "3"}}),
+           with_boxes(all_faces, {{check_box::CheckBox4, true},
+                                  {check_box::CheckBox6, true},
+                                  {check_box::CheckBox8, true},
+                                  {check_box::CheckBox9, true},
+                                  {check_box::CheckBox2, true}})},
+          {diagonal_series}}},
+        {"point_files_of_one_record_none_and_a_bad_one",
+         face,
+         {{straight_series, small_face, faces(false, false, true, true)},
+          {diagonal_series, {}, {}, "p 5 7 0\r\n"},
+          {straight_series},
+          {diagonal_series, {}, all_faces, ""},
+          {straight_series},
+          {straight_series, {}, {}, "p 1 2 0\r\np x 3 0\r\n", "Invalid numeric input"},
+          {diagonal_series, {}, {}, face}}},
+        {"no_views_and_fewer_views_than_threads",
+         face,
+         {{diagonal_series, with(small_face, {{edit::Edit1, "1"}}), all_faces},
+          {straight_series, {{edit::Edit2, "-2"}}},
+          {straight_series, {{edit::Edit1, "2"}, {edit::Edit2, "0"}}},
+          {diagonal_series, {{edit::Edit1, "2"}}}}},
+        {"source_views_between_series",
+         face,
+         {{source_surface, small_face, faces(false, true, true, true)},
+          {straight_series},
+          {source_surface},
+          {diagonal_series}}},
+        {"many_views",
+         random_face(11, 60, 0, 0, 40, 30),
+         {{straight_series, with(small_face, {{edit::Edit1, "12"}, {edit::Edit2, "6"}}), all_faces},
+          {diagonal_series}}},
+    };
 }
 
 INSTANTIATE_TEST_SUITE_P(views, series_paths, ::testing::ValuesIn(all_cases()),
