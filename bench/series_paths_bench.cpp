@@ -127,26 +127,31 @@ double peak_of_series_alone(const series_case& c, bool rebuilding, int threads) 
     return peak;
 }
 
+const series_case big_face{"1400 x 1400, faces side, top, bottom", 1400, "5"};
+
 }  // namespace
 
-int bench_series_paths(const std::string& sample_face, int rounds) {
+series_memory measure_series_memory() {
+    const int processors = std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
+    return {peak_of_series_alone(big_face, false, processors),
+            peak_of_series_alone(big_face, true, 1)};
+}
+
+int bench_series_paths(const std::string& sample_face, int rounds, const series_memory& memory) {
     const int processors = std::max(1, static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN)));
     const std::vector<int> counts = thread_counts(processors);
     std::vector<summary_line> summary;
     bool all_met = true;
 
-    const series_case big{"1400 x 1400, faces side, top, bottom", 1400, "5"};
+    const series_case& big = big_face;
+    const double peak_new = memory.one_assembly, peak_old = memory.rebuilding;
     std::printf(
         "\nseries against rebuilding before every view (one thread, both models, the point "
         "file read before every view); fastest of %d runs of each way, taking turns\n",
         rounds);
-
-    // Memory first, each in a process of its own that has touched nothing else.
-    const double peak_new = peak_of_series_alone(big, false, processors);
-    const double peak_old = peak_of_series_alone(big, true, 1);
     std::printf(
-        "  peak memory of series90, %s: %.1f MiB (rebuilding before every view: %.1f "
-        "MiB)   [target <= %.0f MiB: %s]\n",
+        "  peak memory of series90, %s, in a process of its own: %.1f MiB (rebuilding "
+        "before every view: %.1f MiB)   [target <= %.0f MiB: %s]\n",
         big.name.c_str(), peak_new, peak_old, memory_target_mib,
         verdict(peak_new > 0 && peak_new <= memory_target_mib));
     all_met = all_met && peak_new > 0 && peak_new <= memory_target_mib;

@@ -303,14 +303,18 @@ int main(int argc, char** argv) {
     vistrel::worst_case worst;
     int status = 0;
     try {
-        if (series) {
-            const fs::path sample_face =
-                fs::path(VISTREL_SOURCE_DIR) / "examples" / "brick_wall.bmp";
-            vistrel::bench_series_paths(sample_face.string(), rounds);
-        }
+        // The series' memory in fresh processes first, then the parts, whose memory figure is
+        // this process's own, then the whole series.
+        const vistrel::series_memory memory =
+            series ? vistrel::measure_series_memory() : vistrel::series_memory{};
         if (parts) {
             std::printf("\nthe parts, on one core:\n");
             for (int32_t size : sizes) vistrel::bench_face(size, written, worst);
+        }
+        if (series) {
+            const fs::path sample_face =
+                fs::path(VISTREL_SOURCE_DIR) / "examples" / "brick_wall.bmp";
+            vistrel::bench_series_paths(sample_face.string(), rounds, memory);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vistrel_bench: %s\n", e.what());

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,7 +32,13 @@ class view_workers {
         : count_(count), project_(project), slots_(static_cast<std::size_t>(threads) * 2) {
         // The workers compute as the calling thread does: same rounding and precision.
         std::fegetenv(&environment_);
-        for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+        // Where the system gives fewer threads than asked, the views make do with those it
+        // gives; with none, the caller projects them itself.
+        try {
+            for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            if (threads_.empty()) throw;
+        }
     }
     ~view_workers() {
         {
@@ -101,7 +108,14 @@ void run_views(int64_t count, int threads, const std::function<void(int64_t, vie
                const std::function<void(int64_t, view_result&)>& finish) {
     if (count <= 0) return;
     threads = static_cast<int>(std::min<int64_t>(std::max(threads, 1), count));
-    if (threads == 1) {
+    std::unique_ptr<view_workers> workers;
+    if (threads > 1) {
+        try {
+            workers = std::make_unique<view_workers>(count, threads, project);
+        } catch (const std::system_error&) {
+        }
+    }
+    if (!workers) {
         const auto result = std::make_unique<view_result>();
         for (int64_t view = 0; view < count; ++view) {
             project_into(project, view, *result);
@@ -109,10 +123,9 @@ void run_views(int64_t count, int threads, const std::function<void(int64_t, vie
         }
         return;
     }
-    view_workers workers(count, threads, project);
     for (int64_t view = 0; view < count; ++view) {
-        finish(view, workers.result(view));
-        workers.release(view);
+        finish(view, workers->result(view));
+        workers->release(view);
     }
 }
 
