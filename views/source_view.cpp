@@ -39,7 +39,7 @@ void source_surface(engine& e) {
     clear_image1(e.preview, e.settings);
     {
         face_kinds_override front_only(e.settings);
-        raschet_massiva(e.model, e.settings);
+        raschet_massiva(e.model, e.settings, model_use::straight);
     }
     e.byte_total = 0;
     output_text_file listing_file;
