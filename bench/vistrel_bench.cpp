@@ -22,6 +22,7 @@
 #include "base/fp.h"
 #include "base/text_file.h"
 #include "base/view_settings.h"
+#include "bench/series_paths_bench.h"
 #include "model/face_model.h"
 #include "model/point_file.h"
 #include "screen/listing.h"
@@ -201,7 +202,7 @@ void bench_face(int32_t size, high_water& written, worst_case& worst) {
         // Projection and plotting: over all the views of each series, and on its nearest view.
         const std::string where = std::to_string(size) + " x " + std::to_string(size) + ", " +
                                   (all_four ? "all four kinds" : "front faces");
-        start_series(*e, false);
+        start_series(*e, false, model_use::both);
         const int views[2] = {15, 18};
         for (bool turned : {false, true}) {
             double best = 1e300;
@@ -233,13 +234,13 @@ void bench_face(int32_t size, high_water& written, worst_case& worst) {
         struct view_command {
             const char* name;
             void (*run)(engine&);
-            int views;  // views built, each assembling the face again
+            int views;  // views built
             int reads;  // times the point file is read
         };
         const int32_t straight_views = 15, diagonal_views = 18;  // the default settings
         std::vector<view_command> commands = {
-            {"series90", straight_series, straight_views, straight_views + 1},
-            {"series45", diagonal_series, diagonal_views, diagonal_views + 1},
+            {"series90", straight_series, straight_views, 1},
+            {"series45", diagonal_series, diagonal_views, 1},
         };
         if (!all_four) commands.insert(commands.begin(), {"source", source_surface, 1, 1});
         for (const view_command& c : commands) {
@@ -267,10 +268,25 @@ void bench_face(int32_t size, high_water& written, worst_case& worst) {
 }  // namespace
 }  // namespace vistrel
 
-// vistrel_bench [SIZE...]: the face sizes to time, 176, 704 and 1400 by default.
+// vistrel_bench [--series-only | --parts-only] [--rounds N] [SIZE...]: whole series against
+// rebuilding before every view, then the parts on faces of the given sizes (176, 704 and 1400
+// by default).
 int main(int argc, char** argv) {
     std::vector<int32_t> sizes;
-    for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+    bool series = true, parts = true;
+    int rounds = 3;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--series-only") {
+            parts = false;
+        } else if (arg == "--parts-only") {
+            series = false;
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            sizes.push_back(std::atoi(arg.c_str()));
+        }
+    }
     if (sizes.empty()) sizes = {176, 704, 1400};
 
     namespace fs = std::filesystem;
@@ -282,13 +298,25 @@ int main(int argc, char** argv) {
     const fs::path dir = pattern;
     fs::current_path(dir);
 
-    std::printf("vistrel_bench: one core of %ld; figures are the fastest of several runs\n",
+    std::printf("vistrel_bench: %ld processors; figures are the fastest of several runs\n",
                 sysconf(_SC_NPROCESSORS_ONLN));
     vistrel::high_water written;
     vistrel::worst_case worst;
     int status = 0;
     try {
-        for (int32_t size : sizes) vistrel::bench_face(size, written, worst);
+        // The series' memory in fresh processes first, then the parts, whose memory figure is
+        // this process's own, then the whole series.
+        const vistrel::series_memory memory =
+            series ? vistrel::measure_series_memory() : vistrel::series_memory{};
+        if (parts) {
+            std::printf("\nthe parts, on one core:\n");
+            for (int32_t size : sizes) vistrel::bench_face(size, written, worst);
+        }
+        if (series) {
+            const fs::path sample_face =
+                fs::path(VISTREL_SOURCE_DIR) / "examples" / "brick_wall.bmp";
+            vistrel::bench_series_paths(sample_face.string(), rounds, memory);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vistrel_bench: %s\n", e.what());
         status = 1;
@@ -296,7 +324,7 @@ int main(int argc, char** argv) {
     fs::current_path(dir.parent_path());
     std::error_code ignored;
     fs::remove_all(dir, ignored);
-    if (status != 0) return status;
+    if (status != 0 || !parts) return status;
 
     using namespace vistrel;
     std::printf("\nsummary (slowest case of each):\n");

@@ -36,6 +36,8 @@ void build_straight_model(face_model& m, const face_kinds& kinds, int32_t n) {
         m.fill_count += n;
     }
     if (kinds.side) {
+        m.side_first = m.fill_count + 1;
+        m.side_last = m.fill_count + n;
         type_point* block = out + m.fill_count;
         const int32_t x = m.side_at_min_x == 1 ? m.min_x : m.max_x;
         for (int32_t j = 1; j <= n; ++j)
@@ -94,9 +96,24 @@ void build_diagonal_model(face_model& m, const face_kinds& kinds, int32_t n) {
     }
 }
 
+// Whether add_half_trunc32(b x depth_scale) converts for every row distance b a 32-bit face can
+// have, so that the straight top and bottom faces cannot fail. The quotient of two 32-bit
+// differences stays within 2^31, so this holds for every face; it is checked all the same.
+bool straight_depths_convert(double depth_scale) {
+    return std::fabs(static_cast<extended>(depth_scale)) * 0x1p31L + 1 < 0x1p63L;
+}
+
+// The first ticked face kind alone.
+face_kinds first_kind(const face_kinds& kinds) {
+    if (kinds.front) return {true, false, false, false};
+    if (kinds.side) return {false, true, false, false};
+    if (kinds.top) return {false, false, true, false};
+    return {false, false, false, kinds.bottom};
+}
+
 }  // namespace
 
-void assemble_face(face_model& m, const view_settings& settings) {
+void assemble_face(face_model& m, const view_settings& settings, model_use use) {
     // 1. Read the point file afresh.
     read_whole_file(point_file_name, m.file_bytes);
     try {
@@ -106,10 +123,12 @@ void assemble_face(face_model& m, const view_settings& settings) {
         failure.concerning_file(point_file_name);
         throw;
     }
-    assemble_records(m, settings);
+    assemble_records(m, settings, use);
 }
 
-void assemble_records(face_model& m, const view_settings& settings) {
+void assemble_records(face_model& m, const view_settings& settings, model_use use) {
+    m.side_first = 0;
+    m.side_last = -1;
     // 2. A file of one record is taken as it is.
     if (m.point_count == 1) return;
 
@@ -155,13 +174,30 @@ void assemble_records(face_model& m, const view_settings& settings) {
                     std::to_string(point_capacity) + " a model can hold");
     }
 
-    // 6. and 7. Both models, face kind by face kind.
-    build_straight_model(m, kinds, n);
+    // 6. and 7. Both models, face kind by face kind. The straight model is built before the
+    // diagonal one, and only its top and bottom depths can fail to convert; where they
+    // convert, so do the diagonal ones, which are at most sqrt(2) times as large.
+    const bool straight_can_fail =
+        (kinds.top || kinds.bottom) && !straight_depths_convert(m.depth_scale);
+    if (use != model_use::diagonal || straight_can_fail) build_straight_model(m, kinds, n);
     m.fill_count = 0;
-    build_diagonal_model(m, ticked_kinds(settings), n);
+    const face_kinds diagonal_kinds = ticked_kinds(settings);
+    if (use != model_use::straight) {
+        build_diagonal_model(m, diagonal_kinds, n);
+    } else if (diagonal_kinds.count() > 0) {
+        build_diagonal_model(m, first_kind(diagonal_kinds), 1);
+        m.fill_count = n * diagonal_kinds.count();
+    }
 
     // 8.
     m.point_count = m.fill_count;
+}
+
+void place_side_faces(face_model& m) {
+    if (m.side_first == 0) return;
+    const int32_t x = m.side_at_min_x == 1 ? m.min_x : m.max_x;
+    type_point* points = m.straight_model.data();
+    for (int32_t i = m.side_first; i <= m.side_last; ++i) points[i].x = x;
 }
 
 }  // namespace vistrel

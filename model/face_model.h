@@ -26,16 +26,34 @@ struct face_model {
     double depth_scale = 0;
     uint8_t side_at_min_x = 0;
 
+    // The side faces of the straight model after a complete assembly, points side_first to
+    // side_last (none when side_first is 0): a series moves them from view to view without
+    // assembling the face again.
+    int32_t side_first = 0, side_last = -1;
+
     std::vector<char> file_bytes;  // the point file as last read, storage reused
 };
+
+// Which models an assembly builds. A series builds only the one it projects where leaving
+// the other out cannot change an error (see assemble_records).
+enum class model_use { both, straight, diagonal };
 
 inline constexpr const char* point_file_name = "original.txt";
 
 // Face assembly: reads "original.txt" afresh, scales the face to the wanted size and builds
 // the straight and the diagonal model from the ticked face kinds.
-void assemble_face(face_model& model, const view_settings& settings);
+void assemble_face(face_model& model, const view_settings& settings,
+                   model_use use = model_use::both);
 
 // Face assembly after the reading: the records read are straight_model[1..point_count].
-void assemble_records(face_model& model, const view_settings& settings);
+// With model_use::straight the diagonal model gets its first point only, which is all that a
+// later assembly of a one-record file leaves to be read of it. With model_use::diagonal the
+// straight model is left as the records read, unless its top and bottom depths could fail
+// to convert, in which case it is built so that the failure comes where it would.
+void assemble_records(face_model& model, const view_settings& settings,
+                      model_use use = model_use::both);
+
+// Writes the x of the straight model's side faces for the placement side_at_min_x gives.
+void place_side_faces(face_model& model);
 
 }  // namespace vistrel

@@ -10,34 +10,92 @@
 #include "views/engine.h"
 #include "views/progress.h"
 #include "views/series.h"
+#include "views/view_pipeline.h"
 
 namespace vistrel {
+namespace {
 
-void diagonal_series(engine& e) {
-    start_series(e, true);
+// Row n of the turned blocks: odd rows (pass 1) stand corner to corner; even rows (pass 2)
+// fill the gaps half a block further back.
+turned_placement start_view(engine& e, int pass, int32_t d, int32_t j) {
+    const int64_t n = pass == 1 ? 2 * int64_t{d} - 1 : 2 * int64_t{d};
+    e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
+    e.sprite_name = "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
+    start_view(e.raster, e.sprite, e.sprite_name);
+    const turned_placement placement = turned_view_placement(pass, d, j, e.model.face_width);
+    e.origin_x = placement.origin_x;
+    return placement;
+}
+
+// The progress step comes before the view is listed.
+void finish_view(engine& e, output_text_file& listing_file) {
+    e.progress_window.set_position(e.progress_window.position() + 1);
+    list_view(e, listing_file);
+}
+
+// Every view reads the point file and builds both models again, as the series was first
+// written; kept as the measure of the one below.
+void rebuilding_every_view(engine& e) {
+    start_series(e, true, model_use::both);
 
     output_text_file listing_file;
     listing_file.open(diagonal_listing_name);
-    // Odd rows stand corner to corner; even rows fill the gaps half a block further back.
     for (int pass = 1; pass <= 2; ++pass) {
         for (int32_t d = 1; d <= e.depth_levels; ++d) {
             for (int32_t j = -e.half_width; j <= e.half_width; ++j) {
-                const int32_t face_width = e.model.face_width;
-                const int64_t n = pass == 1 ? 2 * int64_t{d} - 1 : 2 * int64_t{d};
-                e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
-                e.sprite_name =
-                    "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
-                start_view(e.raster, e.sprite, e.sprite_name);
-                const turned_placement placement = turned_view_placement(pass, d, j, face_width);
-                e.origin_x = placement.origin_x;
+                const turned_placement placement = start_view(e, pass, d, j);
                 assemble_face(e.model, e.settings);
-
                 project_points(e, e.model.diagonal_model, depth_colour(d), placement.depth);
-                e.progress_window.set_position(e.progress_window.position() + 1);
-                list_view(e, listing_file);
+                finish_view(e, listing_file);
             }
         }
     }
+    e.progress_window.close();
+    write_trailer(listing_file, e.byte_total);
+}
+
+}  // namespace
+
+void diagonal_series(engine& e) {
+    if (e.rebuild_every_view) return rebuilding_every_view(e);
+
+    // The face is read and assembled once: nothing that the diagonal model depends on changes
+    // from view to view.
+    start_series(e, true, model_use::diagonal);
+    output_text_file listing_file;
+    listing_file.open(diagonal_listing_name);
+
+    const int32_t levels = e.depth_levels, half_width = e.half_width;
+    const int64_t columns = half_width < 0 ? 0 : 2 * int64_t{half_width} + 1;
+    const int64_t per_pass = levels < 1 ? 0 : levels * columns;
+    struct view_place {
+        int pass;
+        int32_t d, j;
+    };
+    const auto place_of = [&](int64_t view) {
+        const int64_t in_pass = view % per_pass;
+        return view_place{view < per_pass ? 1 : 2, static_cast<int32_t>(in_pass / columns + 1),
+                          static_cast<int32_t>(in_pass % columns - half_width)};
+    };
+    const projection_values series_values = projection_values_of(e);
+    const type_point* const model = e.model.diagonal_model.data();
+    const int32_t count = e.model.point_count, face_width = e.model.face_width;
+
+    const auto project = [&](int64_t view, view_plot& plot) {
+        const view_place at = place_of(view);
+        const turned_placement placement = turned_view_placement(at.pass, at.d, at.j, face_width);
+        projection_values values = series_values;
+        values.origin_x = placement.origin_x;
+        plot_points(model, count, values, side_faces_at{}, placement.depth, plot);
+    };
+    const auto finish = [&](int64_t view, view_result& result) {
+        const view_place at = place_of(view);
+        start_view(e, at.pass, at.d, at.j);
+        draw_plot(result.plot, e.raster, e.preview, depth_colour(at.d));
+        if (result.failure) std::rethrow_exception(result.failure);
+        finish_view(e, listing_file);
+    };
+    run_views(2 * per_pass, e.series_threads, project, finish);
     e.progress_window.close();
     write_trailer(listing_file, e.byte_total);
 }

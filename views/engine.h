@@ -44,7 +44,12 @@ struct engine {
 
     int32_t byte_total = 0;  // data bytes listed so far in the command's listing file
 
-    int series_threads = 1;  // the threads that build the views of a series
+    // The threads that project the views of a series; 1 projects them one after another.
+    // The results never depend on it.
+    int series_threads = 1;
+    // Read the point file and build both models again before every view of a series, as the
+    // series were first written: the measure of the benchmark and of the tests.
+    bool rebuild_every_view = false;
 
     // Told of every view whose count line is above 255: an assembler keeps only its low byte.
     std::function<void(const std::string& label, int32_t count)> count_over_255;

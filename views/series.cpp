@@ -15,20 +15,42 @@ void list_view(engine& e, output_text_file& listing_file) {
     if (listed > 255 && e.count_over_255) e.count_over_255(e.sprite_name, listed);
 }
 
-void screen_positions(const type_point* points, const double* divisors, int32_t count,
-                      const screen_placement& placement, int32_t* xs, int32_t* ys) {
+namespace {
+
+template <class x_rule>
+void screen_positions_by(const type_point* points, const double* divisors, int32_t count,
+                         const screen_placement& placement, x_rule x_of, int32_t* xs, int32_t* ys) {
     const double origin_x = placement.origin_x, origin_y = placement.origin_y;
     const double offset_x = placement.offset_x, offset_y = placement.offset_y;
     for (int32_t k = 0; k < count; ++k) {
         // A skipped point is worked out with a harmless divisor and given x = -1.
         const double divisor = divisors[k];
         const extended div = divisor == 0 ? 1.0 : divisor;
-        const extended x = points[k].x, y = points[k].y;
+        const extended x = x_of(points[k]), y = points[k].y;
         const extended sx = (x + origin_x) / div + 128 + offset_x + 0.5L;
         const extended sy = (y + origin_y) / div + 96 + offset_y + 0.5L;
         xs[k] = divisor == 0 ? -1 : wrap32(static_cast<int64_t>(sx));
         ys[k] = wrap32(static_cast<int64_t>(sy));
     }
+}
+
+}  // namespace
+
+void screen_positions(const type_point* points, const double* divisors, int32_t count,
+                      const screen_placement& placement, const int32_t* fixed_x, int32_t* xs,
+                      int32_t* ys) {
+    if (fixed_x != nullptr) {
+        const int32_t x = *fixed_x;
+        screen_positions_by(
+            points, divisors, count, placement, [x](const type_point&) { return x; }, xs, ys);
+    } else {
+        screen_positions_by(
+            points, divisors, count, placement, [](const type_point& p) { return p.x; }, xs, ys);
+    }
+}
+
+projection_values projection_values_of(const engine& e) {
+    return {e.origin_x, e.origin_y, e.offset_x, e.offset_y, e.offset_z, e.depth_coefficient};
 }
 
 double straight_view_origin(int32_t j, int32_t face_width) {
@@ -68,10 +90,10 @@ int32_t series_view_count(int32_t levels, int32_t half_width, int passes) {
 
 }  // namespace
 
-void start_series(engine& e, bool turned) {
+void start_series(engine& e, bool turned, model_use use) {
     clear_preview(e.preview, e.settings);
     e.byte_total = 0;
-    assemble_face(e.model, e.settings);
+    assemble_face(e.model, e.settings, use);
     read_series_settings(e, turned);
     e.origin_y = store_double(wrap32(-int64_t{e.model.face_height}) / 2.0L);
 

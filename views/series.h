@@ -7,6 +7,7 @@
 #include "base/fp.h"
 #include "model/type_point.h"
 #include "views/engine.h"
+#include "views/view_plot.h"
 
 namespace vistrel {
 
@@ -19,8 +20,8 @@ void list_view(engine& e, output_text_file& listing_file);
 // The steps of a series before it opens its listing: clear the preview, assemble the face
 // once, read the six settings in their order, set origin_y and show the progress window with
 // the number of views. The turned blocks stand in two passes of rows, and their level count
-// is depth_levels / 1.5, truncated.
-void start_series(engine& e, bool turned);
+// is depth_levels / 1.5, truncated. `use` says which models the assembly builds.
+void start_series(engine& e, bool turned, model_use use);
 
 // The view's origin and offsets, as stored.
 struct screen_placement {
@@ -30,12 +31,14 @@ struct screen_placement {
 inline constexpr int32_t projection_block = 256;
 
 // The screen positions of `count` points with their clamped divisors (0: the point is skipped,
-// and its x is given as -1), the sums in extended precision in their written order. For
-// origins and offsets below 2^50 no sum reaches 2^58 (|p| < 2^31, divisor >= 0.01), so the
-// truncations need no range check. Out of line: a loop of nothing but this arithmetic keeps
-// the processor's floating-point units busy with several points at once.
+// and its x is given as -1), the sums in extended precision in their written order. With
+// `fixed_x` every point is taken at x = *fixed_x instead of its own. For origins and offsets
+// below 2^50 no sum reaches 2^58 (|p| < 2^31, divisor >= 0.01), so the truncations need no
+// range check. Out of line: a loop of nothing but this arithmetic keeps the processor's
+// floating-point units busy with several points at once.
 void screen_positions(const type_point* points, const double* divisors, int32_t count,
-                      const screen_placement& placement, int32_t* xs, int32_t* ys);
+                      const screen_placement& placement, const int32_t* fixed_x, int32_t* xs,
+                      int32_t* ys);
 
 // Where a view of the straight series stands: the block of column j is centred on
 // x = j x face width, and the front plane of depth level d lies (d - 1) face widths deep.
@@ -60,16 +63,30 @@ struct turned_placement {
 };
 turned_placement turned_view_placement(int pass, int32_t d, int32_t j, int32_t face_width);
 
-// Projects the model's ink points in perspective onto the screen, drawing each plotted point
-// as a dot of `colour` and into the raster. `depth_of(p)` gives the depth to which offset_z is
-// added before the product with the depth coefficient; it depends on p.z alone.
+// What a view's projection reads besides the model, copied from the engine so that views can
+// be projected while the engine's own values move on.
+struct projection_values {
+    double origin_x, origin_y, offset_x, offset_y, offset_z, depth_coefficient;
+};
+projection_values projection_values_of(const engine& e);
+
+// Model points first to last (none when first is 0) taken at x = x instead of their own: the
+// side faces of a straight view, which stand where the view's side placement puts them.
+struct side_faces_at {
+    int32_t first = 0, last = -1, x = 0;
+};
+
+// Projects points 1 to `count` of the model in perspective onto the screen and plots each
+// point that lands on it into `plot`. `depth_of(p)` gives the depth to which offset_z is
+// added before the product with the depth coefficient; it depends on p.z alone. A failure
+// ends the projection at its point, the points before it plotted.
 template <class depth_term>
-void project_points(engine& e, const point_array& model, uint32_t colour, depth_term depth_of) {
-    const int32_t n = e.model.point_count;
+void plot_points(const type_point* model, int32_t count, const projection_values& v,
+                 const side_faces_at& side, depth_term depth_of, view_plot& plot) {
     // Doubles, as stored: each is widened exactly where it meets an extended value.
-    const double origin_x = e.origin_x, origin_y = e.origin_y;
-    const double offset_x = e.offset_x, offset_y = e.offset_y;
-    const extended offset_z = e.offset_z, coefficient = e.depth_coefficient;
+    const double origin_x = v.origin_x, origin_y = v.origin_y;
+    const double offset_x = v.offset_x, offset_y = v.offset_y;
+    const extended offset_z = v.offset_z, coefficient = v.depth_coefficient;
     const auto depth_product = [&](const type_point& p) {
         return (depth_of(p) + offset_z) * coefficient;
     };
@@ -80,11 +97,8 @@ void project_points(engine& e, const point_array& model, uint32_t colour, depth_
         if (divisor < 0.01L) divisor = 0.01;
         return divisor;
     };
-    const auto sum_x = [&](const type_point& p, extended div) {
-        return (static_cast<extended>(p.x) + origin_x) / div + 128 + offset_x + 0.5L;
-    };
-    const auto sum_y = [&](const type_point& p, extended div) {
-        return (static_cast<extended>(p.y) + origin_y) / div + 96 + offset_y + 0.5L;
+    const auto x_of = [&](int32_t i) {
+        return i >= side.first && i <= side.last ? side.x : model[i].x;
     };
 
     // Origins and offsets beyond 2^50 can make a sum too large to truncate, an error that
@@ -92,15 +106,17 @@ void project_points(engine& e, const point_array& model, uint32_t colour, depth_
     const double ordinary = 0x1p50;
     if (!(std::fabs(origin_x) < ordinary && std::fabs(origin_y) < ordinary &&
           std::fabs(offset_x) < ordinary && std::fabs(offset_y) < ordinary)) {
-        for (int32_t i = 1; i <= n; ++i) {
+        for (int32_t i = 1; i <= count; ++i) {
             const type_point& p = model[i];
             const double divisor = clamped(store_double(depth_product(p)));
             if (divisor == 0) continue;
-            const int32_t x = trunc32(sum_x(p, divisor));
-            const int32_t y = trunc32(sum_y(p, divisor));
+            const extended div = divisor;
+            const int32_t x =
+                trunc32((static_cast<extended>(x_of(i)) + origin_x) / div + 128 + offset_x + 0.5L);
+            const int32_t y =
+                trunc32((static_cast<extended>(p.y) + origin_y) / div + 96 + offset_y + 0.5L);
             if (x < 0 || x > 255 || y < 0 || y > 191 || p.kind != 'p') continue;
-            e.preview.dot(x, y, colour);
-            plot_pixel(e.raster, x, y);
+            plot.plot(x, y);
         }
         return;
     }
@@ -108,7 +124,8 @@ void project_points(engine& e, const point_array& model, uint32_t colour, depth_
     // Otherwise the points are taken a block at a time: the divisors of the block, then its
     // screen positions in one loop that the processor can overlap (screen_positions), then
     // the tests and the plotting in the points' order. The divisor depends on the depth
-    // alone and is worked out once for each depth.
+    // alone and is worked out once for each depth. Blocks end where the side faces begin and
+    // end, so that a block's points share their x rule.
     struct divisor_entry {
         int32_t z;
         bool known;
@@ -118,14 +135,18 @@ void project_points(engine& e, const point_array& model, uint32_t colour, depth_
     std::vector<divisor_entry> divisors(depth_slots);
     double block_divisors[projection_block];
     int32_t xs[projection_block], ys[projection_block];
-    uint64_t dotted[256 * 192 / 64] = {};  // a second dot on a pixel changes nothing
-    for (int32_t first = 1; first <= n; first += projection_block) {
+    const screen_placement placement{origin_x, origin_y, offset_x, offset_y};
+    for (int32_t first = 1; first <= count;) {
+        const bool in_side = first >= side.first && first <= side.last;
+        int32_t end = in_side ? side.last : first < side.first ? side.first - 1 : count;
+        if (end > count) end = count;
+        int32_t n = end - first + 1;
+        if (n > projection_block) n = projection_block;
         const type_point* points = &model[first];
-        const int32_t count = n - first + 1 < projection_block ? n - first + 1 : projection_block;
         // A divisor that no double holds ends the block at its point, once the points before
-        // it are drawn, as they are when each point is drawn before the next is worked out.
-        int32_t computed = count;
-        for (int32_t k = 0; k < count; ++k) {
+        // it are plotted, as they are when each point is plotted before the next is worked out.
+        int32_t computed = n;
+        for (int32_t k = 0; k < n; ++k) {
             const type_point& p = points[k];
             divisor_entry& slot = divisors[static_cast<uint32_t>(p.z) % depth_slots];
             if (!slot.known || slot.z != p.z) {
@@ -138,21 +159,32 @@ void project_points(engine& e, const point_array& model, uint32_t colour, depth_
             }
             block_divisors[k] = slot.divisor;
         }
-        const screen_placement placement{origin_x, origin_y, offset_x, offset_y};
-        screen_positions(points, block_divisors, computed, placement, xs, ys);
+        screen_positions(points, block_divisors, computed, placement, in_side ? &side.x : nullptr,
+                         xs, ys);
         for (int32_t j = 0; j < computed; ++j) {
             const int32_t x = xs[j], y = ys[j];
             if (x < 0 || x > 255 || y < 0 || y > 191 || points[j].kind != 'p') continue;
-            const int32_t pixel = y * 256 + x;
-            const uint64_t bit = uint64_t{1} << (pixel & 63);
-            if ((dotted[pixel >> 6] & bit) == 0) {
-                dotted[pixel >> 6] |= bit;
-                e.preview.dot(x, y, colour);
-            }
-            plot_pixel(e.raster, x, y);
+            plot.plot(x, y);
         }
-        if (computed < count) store_double(depth_product(points[computed]));  // raises its error
+        if (computed < n) store_double(depth_product(points[computed]));  // raises its error
+        first += n;
     }
+}
+
+// Projects the model's ink points in perspective onto the screen, drawing each plotted point
+// as a dot of `colour` and into the raster; what was plotted before a failure is drawn too.
+template <class depth_term>
+void project_points(engine& e, const point_array& model, uint32_t colour, depth_term depth_of) {
+    view_plot plot;
+    plot.clear();
+    try {
+        plot_points(model.data(), e.model.point_count, projection_values_of(e), side_faces_at{},
+                    depth_of, plot);
+    } catch (...) {
+        draw_plot(plot, e.raster, e.preview, colour);
+        throw;
+    }
+    draw_plot(plot, e.raster, e.preview, colour);
 }
 
 }  // namespace vistrel

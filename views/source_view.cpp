@@ -33,7 +33,7 @@ void source_surface(engine& e) {
     clear_preview(e.preview, e.settings);
     {
         face_kinds_override front_only(e.settings);
-        assemble_face(e.model, e.settings);
+        assemble_face(e.model, e.settings, model_use::straight);
     }
     e.byte_total = 0;
     output_text_file listing_file;

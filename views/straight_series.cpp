@@ -9,34 +9,102 @@
 #include "views/engine.h"
 #include "views/progress.h"
 #include "views/series.h"
+#include "views/view_pipeline.h"
 
 namespace vistrel {
+namespace {
 
-void straight_series(engine& e) {
-    start_series(e, false);
+// Blocks left of the viewer show their side faces at their right edge, facing the centre;
+// the centre column keeps the placement of the view before.
+void place_for_column(face_model& model, int32_t j) {
+    if (j < 0) model.side_at_min_x = 0;
+    if (j > 0) model.side_at_min_x = 1;
+}
+
+void start_view(engine& e, int32_t d, int32_t j) {
+    e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
+    e.sprite_name = "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
+    start_view(e.raster, e.sprite, e.sprite_name);
+    e.origin_x = straight_view_origin(j, e.model.face_width);
+    place_for_column(e.model, j);
+}
+
+void finish_view(engine& e, output_text_file& listing_file) {
+    list_view(e, listing_file);
+    e.progress_window.set_position(e.progress_window.position() + 1);
+}
+
+// Every view reads the point file and builds both models again, as the series was first
+// written; kept as the measure of the one below.
+void rebuilding_every_view(engine& e) {
+    start_series(e, false, model_use::both);
 
     output_text_file listing_file;
     listing_file.open(straight_listing_name);
     for (int32_t d = 1; d <= e.depth_levels; ++d) {
         for (int32_t j = -e.half_width; j <= e.half_width; ++j) {
-            e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
-            e.sprite_name =
-                "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
-            start_view(e.raster, e.sprite, e.sprite_name);
-            const int32_t face_width = e.model.face_width;
-            e.origin_x = straight_view_origin(j, face_width);
-            // Blocks left of the viewer show their side faces at their right edge, facing
-            // the centre; the centre column keeps the placement of the view before.
-            if (j < 0) e.model.side_at_min_x = 0;
-            if (j > 0) e.model.side_at_min_x = 1;
+            start_view(e, d, j);
             assemble_face(e.model, e.settings);
-
             project_points(e, e.model.straight_model, depth_colour(d),
                            straight_view_depth(d, e.model.face_width));
-            list_view(e, listing_file);
-            e.progress_window.set_position(e.progress_window.position() + 1);
+            finish_view(e, listing_file);
         }
     }
+    e.progress_window.close();
+    write_trailer(listing_file, e.byte_total);
+}
+
+}  // namespace
+
+void straight_series(engine& e) {
+    if (e.rebuild_every_view) return rebuilding_every_view(e);
+
+    // The face is read and assembled once: a view changes nothing of the model but where its
+    // side faces stand, and that is given to each view's projection.
+    start_series(e, false, model_use::straight);
+    output_text_file listing_file;
+    listing_file.open(straight_listing_name);
+
+    const face_model& m = e.model;
+    const int32_t levels = e.depth_levels, half_width = e.half_width;
+    const int64_t columns = half_width < 0 ? 0 : 2 * int64_t{half_width} + 1;
+    const int64_t views = levels < 1 ? 0 : levels * columns;
+    const auto level_of = [&](int64_t view) { return static_cast<int32_t>(view / columns + 1); };
+    const auto column_of = [&](int64_t view) {
+        return static_cast<int32_t>(view % columns - half_width);
+    };
+    // The placement each view gives its side faces: the centre column has that of the column
+    // left of it, or the one before the series when it is the only column.
+    const uint8_t placement_before = m.side_at_min_x;
+    const auto side_x = [&, placement_before](int32_t j) {
+        const uint8_t at_min_x = j < 0 ? 0 : j > 0 ? 1 : half_width >= 1 ? 0 : placement_before;
+        return at_min_x == 1 ? m.min_x : m.max_x;
+    };
+    const projection_values series_values = projection_values_of(e);
+    const type_point* const model = m.straight_model.data();
+    const int32_t count = m.point_count, face_width = m.face_width;
+
+    const auto project = [&](int64_t view, view_plot& plot) {
+        const int32_t j = column_of(view);
+        projection_values values = series_values;
+        values.origin_x = straight_view_origin(j, face_width);
+        plot_points(model, count, values, side_faces_at{m.side_first, m.side_last, side_x(j)},
+                    straight_view_depth(level_of(view), face_width), plot);
+    };
+    const auto finish = [&](int64_t view, view_result& result) {
+        const int32_t d = level_of(view);
+        start_view(e, d, column_of(view));
+        draw_plot(result.plot, e.raster, e.preview, depth_colour(d));
+        if (result.failure) std::rethrow_exception(result.failure);
+        finish_view(e, listing_file);
+    };
+    try {
+        run_views(views, e.series_threads, project, finish);
+    } catch (...) {
+        place_side_faces(e.model);  // the model as the failing view assembled it
+        throw;
+    }
+    place_side_faces(e.model);
     e.progress_window.close();
     write_trailer(listing_file, e.byte_total);
 }

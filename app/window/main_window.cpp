@@ -181,6 +181,7 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
 
     settings_ = std::make_unique<vistrel::widget_settings>(*this);
     engine_ = vistrel::make_engine(*settings_, *Form2, decimal_separator);
+    // A series projects its views on every processor; the results are those of one.
     engine_->series_threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     // The clear shows the white preview at once, before the command's long work begins.
     engine_->preview.repaint_now = [this] {

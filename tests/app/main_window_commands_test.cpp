@@ -12,6 +12,7 @@
 #include "app/window/progress_window.h"
 #include "support/run_vistrel.h"
 #include "support/temp_dir.h"
+#include "views/engine.h"
 #include "window_fixtures.h"
 
 using vistrel::testing::temp_dir;
@@ -103,6 +104,8 @@ class main_window_commands : public QObject {
     void a_failed_command_shows_the_error_box();
     void after_an_error_box_the_next_command_runs();
     void closing_the_window_during_a_series_waits_for_its_end();
+    void a_series_on_several_threads_matches_the_command_line_data();
+    void a_series_on_several_threads_matches_the_command_line();
 };
 
 void main_window_commands::each_button_writes_the_files_of_the_command_line_byte_for_byte_data() {
@@ -431,6 +434,51 @@ void main_window_commands::closing_the_window_during_a_series_waits_for_its_end(
     const QByteArray listing = vistrel::testing::file_bytes("sprites90.txt");
     QVERIFY(
         listing.contains("; \xE2\xF1\xE5\xE3\xEE: "));  // the trailer: the series ran to its end
+}
+
+void main_window_commands::a_series_on_several_threads_matches_the_command_line_data() {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("listing");
+    QTest::newRow("straight") << 2 << "series90"
+                              << "sprites90.txt";
+    QTest::newRow("diagonal") << 3 << "series45"
+                              << "sprites45.txt";
+}
+
+// The window projects a series' views on several threads, the command line here on one: the
+// listing and every preview pixel are the same.
+void main_window_commands::a_series_on_several_threads_matches_the_command_line() {
+    QFETCH(int, button);
+    QFETCH(QString, command);
+    QFETCH(QString, listing);
+    temp_dir window_folder;
+    vistrel::testing::write_point_file(window_folder.path());
+    QTemporaryDir cli_folder;
+    const fs::path cli_path = cli_folder.path().toStdString();
+    vistrel::testing::write_point_file(cli_path);
+
+    driven_window window;
+    window.form.engine().series_threads = 4;
+    for (const char* assignment :
+         {"CheckBox10=1", "CheckBox11=1", "CheckBox12=1", "Edit1=7", "Edit2=4", "Edit8=0,01"})
+        vistrel::testing::set_control(window.form, assignment);
+    click(window.form, button);
+    QVERIFY(window.errors.empty());
+
+    const auto run = vistrel::testing::run_vistrel(
+        {"--quiet", "--decimal-separator", ",", "--faces", "front,side,top,bottom",
+         "--depth-levels", "7", "--width-levels", "4", "--depth-coefficient", "0,01", "--preview",
+         "preview.png", command.toStdString()},
+        vistrel::testing::in_folder(cli_path.string()));
+    QVERIFY2(run.status == 0, run.err.c_str());
+    const QByteArray from_window =
+        vistrel::testing::file_bytes(window_folder.path() / listing.toStdString());
+    QVERIFY(!from_window.isEmpty());
+    QCOMPARE(from_window, vistrel::testing::file_bytes(cli_path / listing.toStdString()));
+    const QImage from_cli(QString::fromStdString((cli_path / "preview.png").string()));
+    QCOMPARE(window.form.Image1->image().convertToFormat(QImage::Format_RGB32),
+             from_cli.convertToFormat(QImage::Format_RGB32));
 }
 
 QTEST_MAIN(main_window_commands)
