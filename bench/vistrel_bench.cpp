@@ -116,21 +116,19 @@ struct worst_case {
 double project_series(engine& e, bool turned) {
     const auto start = std::chrono::steady_clock::now();
     const int32_t face_width = e.model.face_width;
-    for (int pass = 1; pass <= (turned ? 2 : 1); ++pass) {
-        for (int32_t d = 1; d <= (turned ? 3 : 5); ++d) {
-            for (int32_t j = -1; j <= 1; ++j) {
-                start_view(e.raster, e.sprite, "VIEW");
-                if (!turned) {
-                    e.origin_x = straight_view_origin(j, face_width);
-                    project_points(e, e.model.straight_model, depth_colour(d),
-                                   straight_view_depth(d, face_width));
-                    continue;
-                }
-                const turned_placement placement = turned_view_placement(pass, d, j, face_width);
-                e.origin_x = placement.origin_x;
-                project_points(e, e.model.diagonal_model, depth_colour(d), placement.depth);
-            }
+    const series_layout layout{turned ? 2 : 1, turned ? 3 : 5, 1};
+    for (int64_t view = 0; view < layout.count(); ++view) {
+        const series_view at = layout.at(view);
+        start_view(e.raster, e.sprite, "VIEW");
+        if (!turned) {
+            e.origin_x = straight_view_origin(at.j, face_width);
+            project_points(e, e.model.straight_model, depth_colour(at.d),
+                           straight_view_depth(at.d, face_width));
+            continue;
         }
+        const turned_placement placement = turned_view_placement(at.pass, at.d, at.j, face_width);
+        e.origin_x = placement.origin_x;
+        project_points(e, e.model.diagonal_model, depth_colour(at.d), placement.depth);
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     return took.count();

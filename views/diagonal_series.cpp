@@ -17,7 +17,7 @@ namespace {
 
 // Row n of the turned blocks: odd rows (pass 1) stand corner to corner; even rows (pass 2)
 // fill the gaps half a block further back.
-turned_placement start_view(engine& e, int pass, int32_t d, int32_t j) {
+turned_placement start_series_view(engine& e, int pass, int32_t d, int32_t j) {
     const int64_t n = pass == 1 ? 2 * int64_t{d} - 1 : 2 * int64_t{d};
     e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
     e.sprite_name = "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
@@ -27,7 +27,8 @@ turned_placement start_view(engine& e, int pass, int32_t d, int32_t j) {
     return placement;
 }
 
-// The progress step comes before the view is listed.
+// The progress step comes before the view is listed, unlike in the straight series (see its
+// finish_view).
 void finish_view(engine& e, output_text_file& listing_file) {
     e.progress_window.set_position(e.progress_window.position() + 1);
     list_view(e, listing_file);
@@ -40,15 +41,13 @@ void rebuilding_every_view(engine& e) {
 
     output_text_file listing_file;
     listing_file.open(diagonal_listing_name);
-    for (int pass = 1; pass <= 2; ++pass) {
-        for (int32_t d = 1; d <= e.depth_levels; ++d) {
-            for (int32_t j = -e.half_width; j <= e.half_width; ++j) {
-                const turned_placement placement = start_view(e, pass, d, j);
-                assemble_face(e.model, e.settings);
-                project_points(e, e.model.diagonal_model, depth_colour(d), placement.depth);
-                finish_view(e, listing_file);
-            }
-        }
+    const series_layout layout = series_layout_of(e, true);
+    for (int64_t view = 0; view < layout.count(); ++view) {
+        const series_view at = layout.at(view);
+        const turned_placement placement = start_series_view(e, at.pass, at.d, at.j);
+        assemble_face(e.model, e.settings);
+        project_points(e, e.model.diagonal_model, depth_colour(at.d), placement.depth);
+        finish_view(e, listing_file);
     }
     e.progress_window.close();
     write_trailer(listing_file, e.byte_total);
@@ -65,37 +64,26 @@ void diagonal_series(engine& e) {
     output_text_file listing_file;
     listing_file.open(diagonal_listing_name);
 
-    const int32_t levels = e.depth_levels, half_width = e.half_width;
-    const int64_t columns = half_width < 0 ? 0 : 2 * int64_t{half_width} + 1;
-    const int64_t per_pass = levels < 1 ? 0 : levels * columns;
-    struct view_place {
-        int pass;
-        int32_t d, j;
-    };
-    const auto place_of = [&](int64_t view) {
-        const int64_t in_pass = view % per_pass;
-        return view_place{view < per_pass ? 1 : 2, static_cast<int32_t>(in_pass / columns + 1),
-                          static_cast<int32_t>(in_pass % columns - half_width)};
-    };
+    const series_layout layout = series_layout_of(e, true);
     const projection_values series_values = projection_values_of(e);
     const type_point* const model = e.model.diagonal_model.data();
     const int32_t count = e.model.point_count, face_width = e.model.face_width;
 
     const auto project = [&](int64_t view, view_plot& plot) {
-        const view_place at = place_of(view);
+        const series_view at = layout.at(view);
         const turned_placement placement = turned_view_placement(at.pass, at.d, at.j, face_width);
         projection_values values = series_values;
         values.origin_x = placement.origin_x;
         plot_points(model, count, values, side_faces_at{}, placement.depth, plot);
     };
     const auto finish = [&](int64_t view, view_result& result) {
-        const view_place at = place_of(view);
-        start_view(e, at.pass, at.d, at.j);
+        const series_view at = layout.at(view);
+        start_series_view(e, at.pass, at.d, at.j);
         draw_plot(result.plot, e.raster, e.preview, depth_colour(at.d));
         if (result.failure) std::rethrow_exception(result.failure);
         finish_view(e, listing_file);
     };
-    run_views(2 * per_pass, e.series_threads, project, finish);
+    run_views(layout.count(), e.series_threads, project, finish);
     e.progress_window.close();
     write_trailer(listing_file, e.byte_total);
 }

@@ -14,7 +14,8 @@ class preview_surface;
 std::vector<uint8_t> encode_preview_png(const preview_surface& preview);
 
 // Writes the preview's PNG to the file `path`, replacing the file only when it is complete.
-// Nothing is written for a preview that no command has cleared yet; returns whether a file was written.
+// Nothing is written for a preview that no command has cleared yet; returns whether a file was
+// written.
 bool write_preview_png(const preview_surface& preview, const std::string& path);
 
 }  // namespace vistrel

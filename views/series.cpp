@@ -26,9 +26,8 @@ void screen_positions_by(const type_point* points, const double* divisors, int32
         // A skipped point is worked out with a harmless divisor and given x = -1.
         const double divisor = divisors[k];
         const extended div = divisor == 0 ? 1.0 : divisor;
-        const extended x = x_of(points[k]), y = points[k].y;
-        const extended sx = (x + origin_x) / div + 128 + offset_x + 0.5L;
-        const extended sy = (y + origin_y) / div + 96 + offset_y + 0.5L;
+        const extended sx = screen_sum(x_of(points[k]), origin_x, div, 128, offset_x);
+        const extended sy = screen_sum(points[k].y, origin_y, div, 96, offset_y);
         xs[k] = divisor == 0 ? -1 : wrap32(static_cast<int64_t>(sx));
         ys[k] = wrap32(static_cast<int64_t>(sy));
     }
@@ -83,12 +82,11 @@ void read_series_settings(engine& e, bool turned) {
     e.offset_y = real_setting(s, text_setting::offset_y, e.decimal_separator);
 }
 
-int32_t series_view_count(int32_t levels, int32_t half_width, int passes) {
-    if (levels < 1 || half_width < 0) return 0;
-    return wrap32(passes * int64_t{levels} * (2 * int64_t{half_width} + 1));
-}
-
 }  // namespace
+
+series_layout series_layout_of(const engine& e, bool turned) {
+    return {turned ? 2 : 1, e.depth_levels, e.half_width};
+}
 
 void start_series(engine& e, bool turned, model_use use) {
     clear_preview(e.preview, e.settings);
@@ -98,7 +96,7 @@ void start_series(engine& e, bool turned, model_use use) {
     e.origin_y = store_double(wrap32(-int64_t{e.model.face_height}) / 2.0L);
 
     e.progress_window.set_minimum(0);
-    e.progress_window.set_maximum(series_view_count(e.depth_levels, e.half_width, turned ? 2 : 1));
+    e.progress_window.set_maximum(wrap32(series_layout_of(e, turned).count()));
     e.progress_window.set_position(0);
     e.progress_window.show();
 }

@@ -23,6 +23,47 @@ void list_view(engine& e, output_text_file& listing_file);
 // is depth_levels / 1.5, truncated. `use` says which models the assembly builds.
 void start_series(engine& e, bool turned, model_use use);
 
+// The views of a series in their listing order: pass by pass (the straight series has one,
+// the diagonal series two), depth level d from 1 to `levels`, column j from -half_width to
+// half_width. Every loop over a series' views goes through it.
+struct series_view {
+    int pass;
+    int32_t d, j;
+};
+struct series_layout {
+    int passes;
+    int32_t levels, half_width;
+    // 0 when there is no level or no column.
+    int64_t count() const {
+        if (levels < 1 || half_width < 0) return 0;
+        return passes * int64_t{levels} * (2 * int64_t{half_width} + 1);
+    }
+    series_view at(int64_t view) const {
+        const int64_t columns = 2 * int64_t{half_width} + 1, per_pass = levels * columns;
+        const int64_t in_pass = view % per_pass;
+        return {static_cast<int>(view / per_pass + 1), static_cast<int32_t>(in_pass / columns + 1),
+                static_cast<int32_t>(in_pass % columns - half_width)};
+    }
+};
+series_layout series_layout_of(const engine& e, bool turned);
+
+// The perspective's screen coordinate, in extended precision and in its written order:
+// (coordinate + origin) / divisor + centre + offset + 0.5, truncated by the caller. Both ways
+// of projecting below use it, so that they agree bit for bit.
+inline extended screen_sum(extended coordinate, double origin, extended divisor, int32_t centre,
+                           double offset) {
+    return (coordinate + origin) / divisor + centre + offset + 0.5L;
+}
+
+// The divisor as stored, clamped to 0.01 .. 5000; 0 when it is not positive and the point is
+// skipped.
+inline double clamped_divisor(double divisor) {
+    if (divisor <= 0) return 0.0;
+    if (divisor > 5000) divisor = 5000;
+    if (divisor < 0.01L) divisor = 0.01;
+    return divisor;
+}
+
 // The view's origin and offsets, as stored.
 struct screen_placement {
     double origin_x, origin_y, offset_x, offset_y;
@@ -76,6 +117,36 @@ struct side_faces_at {
     int32_t first = 0, last = -1, x = 0;
 };
 
+// The clamped divisors of the depths met so far: a divisor depends on the depth alone, so the
+// blocked projection works it out once for each depth (slots by depth modulo 4096, the last
+// depth of a slot kept).
+class divisor_cache {
+  public:
+    divisor_cache() : slots_(slot_count) {}
+    // Sets `divisor` for p's depth and returns true, or returns false when the depth product
+    // is beyond every double (nothing is stored then, and the caller raises the error in order).
+    template <class product_term>
+    bool find(const type_point& p, product_term depth_product, double& divisor) {
+        slot& s = slots_[static_cast<uint32_t>(p.z) % slot_count];
+        if (!s.known || s.z != p.z) {
+            const double stored = static_cast<double>(depth_product(p));
+            if (!std::isfinite(stored)) return false;
+            s = {p.z, true, clamped_divisor(stored)};
+        }
+        divisor = s.divisor;
+        return true;
+    }
+
+  private:
+    struct slot {
+        int32_t z;
+        bool known;
+        double divisor;
+    };
+    static constexpr uint32_t slot_count = 4096;
+    std::vector<slot> slots_;
+};
+
 // Projects points 1 to `count` of the model in perspective onto the screen and plots each
 // point that lands on it into `plot`. `depth_of(p)` gives the depth to which offset_z is
 // added before the product with the depth coefficient; it depends on p.z alone. A failure
@@ -90,13 +161,6 @@ void plot_points(const type_point* model, int32_t count, const projection_values
     const auto depth_product = [&](const type_point& p) {
         return (depth_of(p) + offset_z) * coefficient;
     };
-    // The stored divisor, clamped; 0 when the point is skipped.
-    const auto clamped = [](double divisor) {
-        if (divisor <= 0) return 0.0;
-        if (divisor > 5000) divisor = 5000;
-        if (divisor < 0.01L) divisor = 0.01;
-        return divisor;
-    };
     const auto x_of = [&](int32_t i) {
         return i >= side.first && i <= side.last ? side.x : model[i].x;
     };
@@ -108,13 +172,10 @@ void plot_points(const type_point* model, int32_t count, const projection_values
           std::fabs(offset_x) < ordinary && std::fabs(offset_y) < ordinary)) {
         for (int32_t i = 1; i <= count; ++i) {
             const type_point& p = model[i];
-            const double divisor = clamped(store_double(depth_product(p)));
+            const double divisor = clamped_divisor(store_double(depth_product(p)));
             if (divisor == 0) continue;
-            const extended div = divisor;
-            const int32_t x =
-                trunc32((static_cast<extended>(x_of(i)) + origin_x) / div + 128 + offset_x + 0.5L);
-            const int32_t y =
-                trunc32((static_cast<extended>(p.y) + origin_y) / div + 96 + offset_y + 0.5L);
+            const int32_t x = trunc32(screen_sum(x_of(i), origin_x, divisor, 128, offset_x));
+            const int32_t y = trunc32(screen_sum(p.y, origin_y, divisor, 96, offset_y));
             if (x < 0 || x > 255 || y < 0 || y > 191 || p.kind != 'p') continue;
             plot.plot(x, y);
         }
@@ -123,16 +184,9 @@ void plot_points(const type_point* model, int32_t count, const projection_values
 
     // Otherwise the points are taken a block at a time: the divisors of the block, then its
     // screen positions in one loop that the processor can overlap (screen_positions), then
-    // the tests and the plotting in the points' order. The divisor depends on the depth
-    // alone and is worked out once for each depth. Blocks end where the side faces begin and
-    // end, so that a block's points share their x rule.
-    struct divisor_entry {
-        int32_t z;
-        bool known;
-        double divisor;
-    };
-    constexpr uint32_t depth_slots = 4096;
-    std::vector<divisor_entry> divisors(depth_slots);
+    // the tests and the plotting in the points' order. Blocks end where the side faces begin
+    // and end, so that a block's points share their x rule.
+    divisor_cache divisors;
     double block_divisors[projection_block];
     int32_t xs[projection_block], ys[projection_block];
     const screen_placement placement{origin_x, origin_y, offset_x, offset_y};
@@ -143,21 +197,16 @@ void plot_points(const type_point* model, int32_t count, const projection_values
         int32_t n = end - first + 1;
         if (n > projection_block) n = projection_block;
         const type_point* points = &model[first];
-        // A divisor that no double holds ends the block at its point, once the points before
-        // it are plotted, as they are when each point is plotted before the next is worked out.
+
+        // The error-order rule: a depth product that no double holds ends the block at its
+        // point. The points before it are plotted first and its store raises the error then,
+        // as when each point is plotted before the next is worked out.
         int32_t computed = n;
         for (int32_t k = 0; k < n; ++k) {
-            const type_point& p = points[k];
-            divisor_entry& slot = divisors[static_cast<uint32_t>(p.z) % depth_slots];
-            if (!slot.known || slot.z != p.z) {
-                const double stored = static_cast<double>(depth_product(p));
-                if (!std::isfinite(stored)) {
-                    computed = k;
-                    break;
-                }
-                slot = {p.z, true, clamped(stored)};
+            if (!divisors.find(points[k], depth_product, block_divisors[k])) {
+                computed = k;
+                break;
             }
-            block_divisors[k] = slot.divisor;
         }
         screen_positions(points, block_divisors, computed, placement, in_side ? &side.x : nullptr,
                          xs, ys);

@@ -21,7 +21,8 @@ void place_for_column(face_model& model, int32_t j) {
     if (j > 0) model.side_at_min_x = 1;
 }
 
-void start_view(engine& e, int32_t d, int32_t j) {
+// Labels the view, clears the raster and places the view's block.
+void start_series_view(engine& e, int32_t d, int32_t j) {
     e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
     e.sprite_name = "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
     start_view(e.raster, e.sprite, e.sprite_name);
@@ -29,6 +30,9 @@ void start_view(engine& e, int32_t d, int32_t j) {
     place_for_column(e.model, j);
 }
 
+// The straight series lists a view and then steps its progress; the diagonal series steps
+// first. The orders differ in what the bar shows when a listing fails (a full disk, a count
+// that --strict refuses), and each is kept as the series has always had it.
 void finish_view(engine& e, output_text_file& listing_file) {
     list_view(e, listing_file);
     e.progress_window.set_position(e.progress_window.position() + 1);
@@ -41,14 +45,14 @@ void rebuilding_every_view(engine& e) {
 
     output_text_file listing_file;
     listing_file.open(straight_listing_name);
-    for (int32_t d = 1; d <= e.depth_levels; ++d) {
-        for (int32_t j = -e.half_width; j <= e.half_width; ++j) {
-            start_view(e, d, j);
-            assemble_face(e.model, e.settings);
-            project_points(e, e.model.straight_model, depth_colour(d),
-                           straight_view_depth(d, e.model.face_width));
-            finish_view(e, listing_file);
-        }
+    const series_layout layout = series_layout_of(e, false);
+    for (int64_t view = 0; view < layout.count(); ++view) {
+        const series_view at = layout.at(view);
+        start_series_view(e, at.d, at.j);
+        assemble_face(e.model, e.settings);
+        project_points(e, e.model.straight_model, depth_colour(at.d),
+                       straight_view_depth(at.d, e.model.face_width));
+        finish_view(e, listing_file);
     }
     e.progress_window.close();
     write_trailer(listing_file, e.byte_total);
@@ -66,13 +70,8 @@ void straight_series(engine& e) {
     listing_file.open(straight_listing_name);
 
     const face_model& m = e.model;
-    const int32_t levels = e.depth_levels, half_width = e.half_width;
-    const int64_t columns = half_width < 0 ? 0 : 2 * int64_t{half_width} + 1;
-    const int64_t views = levels < 1 ? 0 : levels * columns;
-    const auto level_of = [&](int64_t view) { return static_cast<int32_t>(view / columns + 1); };
-    const auto column_of = [&](int64_t view) {
-        return static_cast<int32_t>(view % columns - half_width);
-    };
+    const series_layout layout = series_layout_of(e, false);
+    const int32_t half_width = layout.half_width;
     // The placement each view gives its side faces: the centre column has that of the column
     // left of it, or the one before the series when it is the only column.
     const uint8_t placement_before = m.side_at_min_x;
@@ -85,21 +84,21 @@ void straight_series(engine& e) {
     const int32_t count = m.point_count, face_width = m.face_width;
 
     const auto project = [&](int64_t view, view_plot& plot) {
-        const int32_t j = column_of(view);
+        const series_view at = layout.at(view);
         projection_values values = series_values;
-        values.origin_x = straight_view_origin(j, face_width);
-        plot_points(model, count, values, side_faces_at{m.side_first, m.side_last, side_x(j)},
-                    straight_view_depth(level_of(view), face_width), plot);
+        values.origin_x = straight_view_origin(at.j, face_width);
+        plot_points(model, count, values, side_faces_at{m.side_first, m.side_last, side_x(at.j)},
+                    straight_view_depth(at.d, face_width), plot);
     };
     const auto finish = [&](int64_t view, view_result& result) {
-        const int32_t d = level_of(view);
-        start_view(e, d, column_of(view));
-        draw_plot(result.plot, e.raster, e.preview, depth_colour(d));
+        const series_view at = layout.at(view);
+        start_series_view(e, at.d, at.j);
+        draw_plot(result.plot, e.raster, e.preview, depth_colour(at.d));
         if (result.failure) std::rethrow_exception(result.failure);
         finish_view(e, listing_file);
     };
     try {
-        run_views(views, e.series_threads, project, finish);
+        run_views(layout.count(), e.series_threads, project, finish);
     } catch (...) {
         place_side_faces(e.model);  // the model as the failing view assembled it
         throw;
