@@ -119,7 +119,7 @@ double project_series(engine& e, bool turned) {
     const series_layout layout{turned ? 2 : 1, turned ? 3 : 5, 1};
     for (int64_t view = 0; view < layout.count(); ++view) {
         const series_view at = layout.at(view);
-        start_view(e.raster, e.sprite, "VIEW");
+        start_view(e.raster, e.sprites, "VIEW");
         if (!turned) {
             e.origin_x = straight_view_origin(at.j, face_width);
             project_points(e, e.model.straight_model, depth_colour(at.d),
@@ -182,7 +182,7 @@ void bench_face(int32_t size, high_water& written, worst_case& worst) {
         written.note(m, records);
         const double assembly_s = seconds_of(
             [&] {
-                m.point_count = static_cast<int32_t>(records);
+                m.record_count = static_cast<int32_t>(records);
                 assemble_records(m, settings);
             },
             repeats);

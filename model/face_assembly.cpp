@@ -114,10 +114,9 @@ face_kinds first_kind(const face_kinds& kinds) {
 }  // namespace
 
 void assemble_face(face_model& m, const view_settings& settings, model_use use) {
-    // 1. Read the point file afresh.
     read_whole_file(point_file_name, m.file_bytes);
     try {
-        m.point_count =
+        m.record_count =
             read_point_records(m.file_bytes.data(), m.file_bytes.size(), m.straight_model);
     } catch (error& failure) {
         failure.concerning_file(point_file_name);
@@ -129,10 +128,11 @@ void assemble_face(face_model& m, const view_settings& settings, model_use use) 
 void assemble_records(face_model& m, const view_settings& settings, model_use use) {
     m.side_first = 0;
     m.side_last = -1;
-    // 2. A file of one record is taken as it is.
-    if (m.point_count == 1) return;
+    m.point_count = m.record_count;
+    // A file of one record is taken as it is.
+    if (m.record_count == 1) return;
 
-    // 3. The sizes, each value stored as soon as it is known.
+    // The sizes, each value stored as soon as it is known.
     m.face_width = integer_setting(settings, text_setting::face_width);
     m.face_height = integer_setting(settings, text_setting::face_height);
     const int32_t file_width = integer_setting(settings, text_setting::file_width);
@@ -140,8 +140,8 @@ void assemble_records(face_model& m, const view_settings& settings, model_use us
     const int32_t file_height = integer_setting(settings, text_setting::file_height);
     m.scale_y = store_double(divide(m.face_height, file_height));
 
-    // 4. Scale and find the bounds.
-    const int32_t n = m.point_count;
+    // Scale, and find the bounds.
+    const int32_t n = m.record_count;
     const extended scale_x = m.scale_x, scale_y = m.scale_y;
     int32_t min_x = 32000, min_y = 32000, max_x = -32000, max_y = -32000;
     const type_point* in = m.straight_model.data();
@@ -161,7 +161,7 @@ void assemble_records(face_model& m, const view_settings& settings, model_use us
     m.max_x = max_x;
     m.max_y = max_y;
 
-    // 5. The depth that makes top and bottom faces as deep as the face is wide.
+    // The depth that makes top and bottom faces as deep as the face is wide.
     m.fill_count = 0;
     m.depth_scale =
         store_double(divide(wrap32(int64_t{max_x} - min_x), wrap32(int64_t{max_y} - min_y)));
@@ -174,7 +174,7 @@ void assemble_records(face_model& m, const view_settings& settings, model_use us
                     std::to_string(point_capacity) + " a model can hold");
     }
 
-    // 6. and 7. Both models, face kind by face kind. The straight model is built before the
+    // Both models, face kind by face kind. The straight model is built before the
     // diagonal one, and only its top and bottom depths can fail to convert; where they
     // convert, so do the diagonal ones, which are at most sqrt(2) times as large.
     const bool straight_can_fail =
@@ -189,7 +189,7 @@ void assemble_records(face_model& m, const view_settings& settings, model_use us
         m.fill_count = n * diagonal_kinds.count();
     }
 
-    // 8.
+    // Each model holds as many points as the last one built filled.
     m.point_count = m.fill_count;
 }
 

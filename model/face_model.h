@@ -16,6 +16,10 @@ struct face_model {
     point_array diagonal_model;
     point_array scaled_face;  // only x and y are used
 
+    // The records read from the point file, straight_model[1..record_count] as read.
+    int32_t record_count = 0;
+    // The points of each model after a complete assembly. Until an assembly completes it is
+    // the number of records read: a file of one record is taken as its own model.
     int32_t point_count = 0;
     int32_t fill_count = 0;
     int32_t face_width = 0;
@@ -45,7 +49,7 @@ inline constexpr const char* point_file_name = "original.txt";
 void assemble_face(face_model& model, const view_settings& settings,
                    model_use use = model_use::both);
 
-// Face assembly after the reading: the records read are straight_model[1..point_count].
+// Face assembly after the reading: the records read are straight_model[1..record_count].
 // With model_use::straight the diagonal model gets its first point only, which is all that a
 // later assembly of a one-record file leaves to be read of it. With model_use::diagonal the
 // straight model is left as the records read, unless its top and bottom depths could fail

@@ -21,7 +21,7 @@ turned_placement start_series_view(engine& e, int pass, int32_t d, int32_t j) {
     const int64_t n = pass == 1 ? 2 * int64_t{d} - 1 : 2 * int64_t{d};
     e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
     e.sprite_name = "S45" + integer_to_text(n) + e.side_letter + integer_to_text(std::llabs(j));
-    start_view(e.raster, e.sprite, e.sprite_name);
+    start_view(e.raster, e.sprites, e.sprite_name);
     const turned_placement placement = turned_view_placement(pass, d, j, e.model.face_width);
     e.origin_x = placement.origin_x;
     return placement;

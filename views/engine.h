@@ -33,7 +33,7 @@ struct engine {
     face_model model;
     pixel_store pixels;
     screen_raster raster{};
-    sprite_table sprite{};
+    sprite_table sprites{};  // the entries of the view being listed
     preview_surface preview;
 
     std::string sprite_name;

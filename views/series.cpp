@@ -11,7 +11,7 @@ namespace vistrel {
 
 void list_view(engine& e, output_text_file& listing_file) {
     const int32_t listed =
-        list_view(e.raster, e.sprite, e.sprite_name, e.settings, {listing_file, e.byte_total});
+        list_view(e.raster, e.sprites, e.sprite_name, e.settings, {listing_file, e.byte_total});
     if (listed > 255 && e.count_over_255) e.count_over_255(e.sprite_name, listed);
 }
 

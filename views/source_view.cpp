@@ -39,7 +39,7 @@ void source_surface(engine& e) {
     output_text_file listing_file;
     listing_file.open(source_listing_name);
     e.sprite_name = "SOURCE";
-    start_view(e.raster, e.sprite, e.sprite_name);
+    start_view(e.raster, e.sprites, e.sprite_name);
 
     e.origin_x = store_double(128 - e.model.face_width / 2.0L);
     e.origin_y = store_double(96 - e.model.face_height / 2.0L);

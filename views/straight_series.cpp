@@ -25,7 +25,7 @@ void place_for_column(face_model& model, int32_t j) {
 void start_series_view(engine& e, int32_t d, int32_t j) {
     e.side_letter = std::string(1, j < 0 ? 'L' : j == 0 ? 'F' : 'R');
     e.sprite_name = "S90" + integer_to_text(d) + e.side_letter + integer_to_text(std::llabs(j));
-    start_view(e.raster, e.sprite, e.sprite_name);
+    start_view(e.raster, e.sprites, e.sprite_name);
     e.origin_x = straight_view_origin(j, e.model.face_width);
     place_for_column(e.model, j);
 }

@@ -211,5 +211,40 @@ TEST_F(listing_test, invert_complements_only_the_pixel_bytes) {
     EXPECT_EQ(list("V"), "V\r\nDEFB 1\r\nDEFB 128+2,3,1, 255,127,255,255,255,255,255,255\r\n\r\n");
 }
 
+TEST(reduction_bounds, the_last_ticked_reduction_decides_the_listed_part) {
+    struct case_ {
+        std::vector<flag_setting> on;
+        int32_t max_col, max_row;
+    };
+    const std::vector<case_> cases = {
+        {{}, 31, 23},
+        {{flag_setting::reduce_y}, 15, 23},
+        {{flag_setting::reduce_x}, 31, 11},
+        {{flag_setting::reduce_xy}, 15, 11},
+        // Left half and top half together, without the quarter: the top half only.
+        {{flag_setting::reduce_y, flag_setting::reduce_x}, 31, 11},
+        {{flag_setting::reduce_x, flag_setting::reduce_xy}, 15, 11},
+    };
+    for (const auto& c : cases) {
+        settings_record settings;
+        for (flag_setting f : c.on) settings.set_checked(f, true);
+        const reduction_bounds bounds = reduction_bounds_of(settings);
+        EXPECT_EQ(bounds.max_col, c.max_col) << c.on.size();
+        EXPECT_EQ(bounds.max_row, c.max_row) << c.on.size();
+    }
+}
+
+TEST(shift_entries, counts_from_every_entry_listed_or_not) {
+    auto table = std::make_unique<sprite_table>();
+    table->count = 3;
+    const int32_t rows[] = {4, 4, 9}, cols[] = {20, 7, 12};
+    for (int k = 1; k <= 3; ++k) table->row[k] = rows[k - 1], table->col[k] = cols[k - 1];
+    shift_entries(*table, true, true);
+    EXPECT_EQ(std::vector<int32_t>(table->col + 1, table->col + 4),
+              (std::vector<int32_t>{13, 0, 5}));
+    EXPECT_EQ(std::vector<int32_t>(table->row + 1, table->row + 4),
+              (std::vector<int32_t>{0, 0, 5}));
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -129,7 +129,7 @@ std::vector<outcome> run_case(const paths_case& c, bool rebuilding, int threads)
         o.raster.assign(cells, cells + sizeof e->raster.screen_cells);
         o.sprite_name = e->sprite_name;
         o.side_letter = e->side_letter;
-        o.sprite_count = e->sprite.count;
+        o.sprite_count = e->sprites.count;
         o.byte_total = e->byte_total;
         o.origin_x = e->origin_x;
         o.origin_y = e->origin_y;
