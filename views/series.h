@@ -11,6 +11,9 @@
 
 namespace vistrel {
 
+// What the straight and the diagonal series share: their start, their layout of views, where
+// a view stands, and the perspective projection of a model onto the screen.
+
 class output_text_file;
 
 // Lists the current view into the command's listing file and tells of a count line that

@@ -59,10 +59,13 @@ class TForm1 : public QWidget {
     std::function<void(const std::string& message)> report_error;
 
   public slots:
-    void run_source_face();      // "Исходная грань"
-    void run_straight_series();  // "Перспектива 90 градусов"
-    void run_diagonal_series();  // "Перспектива 45 градусов"
-    void run_import();           // "Загрузить грань из bmp-файла"
+    // The buttons' commands: Button1 "Исходная грань", Button2 "Перспектива 90 градусов",
+    // Button3 "Перспектива 45 градусов", Button4 "Загрузить грань из bmp-файла" (after the
+    // picture dialog).
+    void run_source_face();
+    void run_straight_series();
+    void run_diagonal_series();
+    void run_import();
 
   protected:
     void showEvent(QShowEvent* event) override;
