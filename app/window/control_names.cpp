@@ -28,6 +28,27 @@ constexpr std::pair<slider_setting, const char*> slider_names[] = {
     {slider_setting::threshold_b, "ScrollBar3"},
 };
 
+constexpr std::pair<text_setting, const char*> text_label_names[] = {
+    {text_setting::depth_levels, "Label2"}, {text_setting::width_levels, "Label3"},
+    {text_setting::face_width, "Label1"},   {text_setting::offset_z, "Label4"},
+    {text_setting::file_width, "Label5"},   {text_setting::file_height, "Label6"},
+    {text_setting::face_height, "Label7"},  {text_setting::depth_coefficient, "Label8"},
+    {text_setting::offset_x, "Label9"},     {text_setting::offset_y, "Label10"},
+};
+
+constexpr std::pair<slider_setting, const char*> slider_label_names[] = {
+    {slider_setting::threshold_r, "Label12"},
+    {slider_setting::threshold_g, "Label13"},
+    {slider_setting::threshold_b, "Label14"},
+};
+
+constexpr std::pair<command_button, const char*> button_names[] = {
+    {command_button::source_face, "Button1"},
+    {command_button::straight_series, "Button2"},
+    {command_button::diagonal_series, "Button3"},
+    {command_button::import_face, "Button4"},
+};
+
 template <typename setting, std::size_t n>
 const char* name_in(const std::pair<setting, const char*> (&names)[n], setting wanted) {
     for (const auto& [s, name] : names)
@@ -40,5 +61,8 @@ const char* name_in(const std::pair<setting, const char*> (&names)[n], setting w
 const char* object_name(text_setting setting) { return name_in(text_names, setting); }
 const char* object_name(flag_setting setting) { return name_in(flag_names, setting); }
 const char* object_name(slider_setting setting) { return name_in(slider_names, setting); }
+const char* label_name(text_setting setting) { return name_in(text_label_names, setting); }
+const char* label_name(slider_setting setting) { return name_in(slider_label_names, setting); }
+const char* object_name(command_button button) { return name_in(button_names, button); }
 
 }  // namespace vistrel

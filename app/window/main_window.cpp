@@ -82,8 +82,9 @@ QScrollBar* make_slider(QWidget* form, vistrel::slider_setting which, QRect geom
     return slider;
 }
 
-QPushButton* make_button(QWidget* form, const char* name, QRect geometry, const char* caption) {
-    auto* button = place(new QPushButton(caption, form), name, geometry);
+QPushButton* make_button(QWidget* form, vistrel::command_button which, QRect geometry,
+                         const char* caption) {
+    auto* button = place(new QPushButton(caption, form), vistrel::object_name(which), geometry);
     button->setAutoDefault(false);  // neither Enter nor Escape presses a button
     button->setDefault(false);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -99,43 +100,57 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
     using vistrel::slider_setting;
     using vistrel::text_setting;
 
-    setObjectName("Form1");
+    setObjectName(vistrel::main_window_name);
     setWindowTitle("Перспективная проекция на экран ZX Spectrum 256x192");
     vistrel::apply_form_look(*this);
     setFixedSize(main_window_width, main_window_height);
 
-    Image1 = place(new vistrel::preview_widget(this), "Image1", {10, 16, 766, 574});
+    Image1 = place(new vistrel::preview_widget(this), vistrel::preview_name, {10, 16, 766, 574});
 
-    Label15 =
-        make_label(this, "Label15", {800, 16, 200, 13}, "Конвертация RGB (ввести до загрузки)");
-    Label12 = make_label(this, "Label12", {784, 32, 8, 13}, "R");
+    Label15 = make_label(this, vistrel::thresholds_heading_name, {800, 16, 200, 13},
+                         "Конвертация RGB (ввести до загрузки)");
+    Label12 =
+        make_label(this, vistrel::label_name(slider_setting::threshold_r), {784, 32, 8, 13}, "R");
     ScrollBar1 = make_slider(this, slider_setting::threshold_r, {800, 40, 201, 17});
-    Label13 = make_label(this, "Label13", {784, 64, 8, 13}, "G");
+    Label13 =
+        make_label(this, vistrel::label_name(slider_setting::threshold_g), {784, 64, 8, 13}, "G");
     ScrollBar2 = make_slider(this, slider_setting::threshold_g, {800, 72, 201, 17});
-    Label14 = make_label(this, "Label14", {784, 96, 7, 13}, "B");
+    Label14 =
+        make_label(this, vistrel::label_name(slider_setting::threshold_b), {784, 96, 7, 13}, "B");
     ScrollBar3 = make_slider(this, slider_setting::threshold_b, {800, 104, 201, 17});
-    Button4 = make_button(this, "Button4", {808, 136, 169, 25}, "Загрузить грань из bmp-файла");
+    Button4 = make_button(this, vistrel::command_button::import_face, {808, 136, 169, 25},
+                          "Загрузить грань из bmp-файла");
 
-    Label5 = make_label(this, "Label5", {784, 176, 162, 13}, "Ширина спрайта грани в файле:");
+    Label5 = make_label(this, vistrel::label_name(text_setting::file_width), {784, 176, 162, 13},
+                        "Ширина спрайта грани в файле:");
     Edit5 = make_edit(this, text_setting::file_width, {952, 176, 49, 21}, decimal_separator);
-    Label6 = make_label(this, "Label6", {784, 208, 161, 13}, "Высота спрайта грани в файле:");
+    Label6 = make_label(this, vistrel::label_name(text_setting::file_height), {784, 208, 161, 13},
+                        "Высота спрайта грани в файле:");
     Edit6 = make_edit(this, text_setting::file_height, {952, 208, 49, 21}, decimal_separator);
-    Label1 = make_label(this, "Label1", {816, 240, 131, 13}, "Желаемая ширина грани:");
+    Label1 = make_label(this, vistrel::label_name(text_setting::face_width), {816, 240, 131, 13},
+                        "Желаемая ширина грани:");
     Edit3 = make_edit(this, text_setting::face_width, {952, 240, 49, 21}, decimal_separator);
-    Label7 = make_label(this, "Label7", {816, 272, 130, 13}, "Желаемая высота грани:");
+    Label7 = make_label(this, vistrel::label_name(text_setting::face_height), {816, 272, 130, 13},
+                        "Желаемая высота грани:");
     Edit7 = make_edit(this, text_setting::face_height, {952, 272, 49, 21}, decimal_separator);
 
-    Label2 = make_label(this, "Label2", {848, 328, 98, 13}, "Уровней в глубину:");
+    Label2 = make_label(this, vistrel::label_name(text_setting::depth_levels), {848, 328, 98, 13},
+                        "Уровней в глубину:");
     Edit1 = make_edit(this, text_setting::depth_levels, {952, 328, 49, 21}, decimal_separator);
-    Label3 = make_label(this, "Label3", {848, 360, 96, 13}, "Уровней в ширину:");
+    Label3 = make_label(this, vistrel::label_name(text_setting::width_levels), {848, 360, 96, 13},
+                        "Уровней в ширину:");
     Edit2 = make_edit(this, text_setting::width_levels, {952, 360, 49, 21}, decimal_separator);
-    Label8 = make_label(this, "Label8", {824, 392, 118, 13}, "Коэффициент глубины:");
+    Label8 = make_label(this, vistrel::label_name(text_setting::depth_coefficient),
+                        {824, 392, 118, 13}, "Коэффициент глубины:");
     Edit8 = make_edit(this, text_setting::depth_coefficient, {952, 392, 49, 21}, decimal_separator);
-    Label4 = make_label(this, "Label4", {840, 424, 103, 13}, "Смещение по оси Z:");
+    Label4 = make_label(this, vistrel::label_name(text_setting::offset_z), {840, 424, 103, 13},
+                        "Смещение по оси Z:");
     Edit4 = make_edit(this, text_setting::offset_z, {952, 424, 49, 21}, decimal_separator);
-    Label9 = make_label(this, "Label9", {840, 456, 103, 13}, "Смещение по оси X:");
+    Label9 = make_label(this, vistrel::label_name(text_setting::offset_x), {840, 456, 103, 13},
+                        "Смещение по оси X:");
     Edit9 = make_edit(this, text_setting::offset_x, {952, 456, 49, 21}, decimal_separator);
-    Label10 = make_label(this, "Label10", {840, 488, 103, 13}, "Смещение по оси Y:");
+    Label10 = make_label(this, vistrel::label_name(text_setting::offset_y), {840, 488, 103, 13},
+                         "Смещение по оси Y:");
     Edit10 = make_edit(this, text_setting::offset_y, {952, 488, 49, 21}, decimal_separator);
 
     CheckBox2 = make_wrapping_check_box(this, flag_setting::reduce_y, {784, 520, 200, 25},
@@ -153,9 +168,12 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
     CheckBox9 = make_check_box(this, flag_setting::rows_from_zero, {784, 688, 217, 17},
                                "Вертик. координаты спрайтов с 0");
 
-    Button1 = make_button(this, "Button1", {8, 616, 169, 25}, "Исходная грань");
-    Button2 = make_button(this, "Button2", {192, 616, 169, 25}, "Перспектива 90 градусов");
-    Button3 = make_button(this, "Button3", {376, 616, 169, 25}, "Перспектива 45 градусов");
+    Button1 = make_button(this, vistrel::command_button::source_face, {8, 616, 169, 25},
+                          "Исходная грань");
+    Button2 = make_button(this, vistrel::command_button::straight_series, {192, 616, 169, 25},
+                          "Перспектива 90 градусов");
+    Button3 = make_button(this, vistrel::command_button::diagonal_series, {376, 616, 169, 25},
+                          "Перспектива 45 градусов");
     CheckBox3 = make_check_box(this, flag_setting::cell_grid, {40, 664, 201, 17},
                                "Показать сетку знакомест");
     CheckBox10 =

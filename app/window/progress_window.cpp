@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/window/control_names.h"
 #include "app/window/form_look.h"
 #include "app/window/placement.h"
 
@@ -27,13 +28,13 @@ void progress_bar::paintEvent(QPaintEvent*) {
 
 TForm2::TForm2(QWidget* main_window)
     : QWidget(main_window, Qt::Window | Qt::FramelessWindowHint), main_window_(main_window) {
-    setObjectName("Form2");
+    setObjectName(vistrel::progress_window_name);
     setWindowTitle("Построение перспективы...");
     vistrel::apply_form_look(*this);
     setFixedSize(398, 53);
 
     ProgressBar1 = new vistrel::progress_bar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setObjectName(vistrel::progress_bar_name);
     ProgressBar1->setGeometry(16, 16, 369, 17);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setRange(0, 100);
