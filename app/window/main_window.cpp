@@ -93,7 +93,7 @@ QPushButton* make_button(QWidget* form, vistrel::command_button which, QRect geo
 
 }  // namespace
 
-TForm1::TForm1(char decimal_separator, QWidget* parent)
+main_form::main_form(char decimal_separator, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
     using vistrel::flag_setting;
@@ -195,7 +195,7 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
     Edit1->setFocus();
 
     OpenPictureDialog1 = vistrel::make_open_picture_dialog(this);
-    Form2 = new TForm2(this);
+    Form2 = new progress_form(this);
 
     settings_ = std::make_unique<vistrel::widget_settings>(*this);
     engine_ = vistrel::make_engine(*settings_, *Form2, decimal_separator);
@@ -210,15 +210,15 @@ TForm1::TForm1(char decimal_separator, QWidget* parent)
     choose_picture = [this] { return vistrel::choose_picture(*OpenPictureDialog1); };
     report_error = [this](const std::string& message) { vistrel::show_error_box(this, message); };
 
-    connect(Button1, &QPushButton::clicked, this, &TForm1::run_source_face);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::run_straight_series);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::run_diagonal_series);
-    connect(Button4, &QPushButton::clicked, this, &TForm1::run_import);
+    connect(Button1, &QPushButton::clicked, this, &main_form::run_source_face);
+    connect(Button2, &QPushButton::clicked, this, &main_form::run_straight_series);
+    connect(Button3, &QPushButton::clicked, this, &main_form::run_diagonal_series);
+    connect(Button4, &QPushButton::clicked, this, &main_form::run_import);
 }
 
-TForm1::~TForm1() = default;
+main_form::~main_form() = default;
 
-void TForm1::preset(const vistrel::settings_record& values) {
+void main_form::preset(const vistrel::settings_record& values) {
     for (int i = 0; i < vistrel::text_setting_count; ++i) {
         const auto e = static_cast<vistrel::text_setting>(i);
         settings_->set_text(e, values.text(e));
@@ -232,26 +232,26 @@ void TForm1::preset(const vistrel::settings_record& values) {
     ScrollBar3->setValue(values.position(vistrel::slider_setting::threshold_b));
 }
 
-void TForm1::run_source_face() {
+void main_form::run_source_face() {
     run_command([this] { vistrel::source_surface(*engine_); });
 }
 
-void TForm1::run_straight_series() {
+void main_form::run_straight_series() {
     run_command([this] { vistrel::straight_series(*engine_); });
 }
 
-void TForm1::run_diagonal_series() {
+void main_form::run_diagonal_series() {
     run_command([this] { vistrel::diagonal_series(*engine_); });
 }
 
-void TForm1::run_import() {
+void main_form::run_import() {
     const std::optional<QString> picture = choose_picture();
     if (!picture) return;  // cancelled: the last import stays as it was
     run_command([&] { vistrel::import_face(*engine_, QFile::encodeName(*picture).toStdString()); });
 }
 
 // The preview shows what the command drew, also when it failed, before the error box opens.
-void TForm1::run_command(const std::function<void()>& command) {
+void main_form::run_command(const std::function<void()>& command) {
     running_ = true;
     const std::optional<std::string> failure = vistrel::command_failure(command);
     running_ = false;
@@ -265,7 +265,7 @@ void TForm1::run_command(const std::function<void()>& command) {
 
 // A close asked for while a command runs (the window system's events are let through while
 // the progress window opens) waits until the command has ended.
-void TForm1::closeEvent(QCloseEvent* event) {
+void main_form::closeEvent(QCloseEvent* event) {
     if (running_) {
         close_when_done_ = true;
         event->ignore();
@@ -274,7 +274,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void main_form::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
         move(vistrel::centred_on(screen()->virtualGeometry(), frameGeometry().size()));

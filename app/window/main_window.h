@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
-class TForm2;
+class progress_form;
 
 namespace vistrel {
 struct engine;
@@ -29,12 +29,12 @@ inline constexpr int main_window_height = 731;
 // Form1, the main window: the preview, the settings controls and the four command buttons.
 // It holds the engine; each button runs one engine command to its end and shows its failure
 // in the error box.
-class TForm1 : public QWidget {
+class main_form : public QWidget {
     Q_OBJECT
   public:
     // `decimal_separator` is the one of real texts, read once at start.
-    explicit TForm1(char decimal_separator, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit main_form(char decimal_separator, QWidget* parent = nullptr);
+    ~main_form() override;
 
     vistrel::engine& engine() { return *engine_; }
     // Sets every settings control to the value the record holds.
@@ -50,7 +50,7 @@ class TForm1 : public QWidget {
         *CheckBox8, *CheckBox9, *CheckBox10, *CheckBox11, *CheckBox12;
     QPushButton *Button1, *Button2, *Button3, *Button4;
     QFileDialog* OpenPictureDialog1;
-    TForm2* Form2;
+    progress_form* Form2;
 
     // How run_import asks for the picture (OpenPictureDialog1 by default) and how a failed
     // command reaches the user (the error box by default); replaceable so that the window can

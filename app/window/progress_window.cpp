@@ -26,7 +26,7 @@ void progress_bar::paintEvent(QPaintEvent*) {
 
 }  // namespace vistrel
 
-TForm2::TForm2(QWidget* main_window)
+progress_form::progress_form(QWidget* main_window)
     : QWidget(main_window, Qt::Window | Qt::FramelessWindowHint), main_window_(main_window) {
     setObjectName(vistrel::progress_window_name);
     setWindowTitle("Построение перспективы...");
@@ -43,26 +43,30 @@ TForm2::TForm2(QWidget* main_window)
 
 // The bar keeps its position within its limits, as a series expects of it; the toolkit's
 // own bar would instead forget its position when a new range leaves it outside.
-void TForm2::set_range(int minimum, int maximum) {
+void progress_form::set_range(int minimum, int maximum) {
     const int kept = ProgressBar1->value();
     ProgressBar1->setRange(minimum, maximum);
     ProgressBar1->setValue(std::clamp(kept, ProgressBar1->minimum(), ProgressBar1->maximum()));
 }
 
-void TForm2::set_minimum(int value) { set_range(value, std::max(value, ProgressBar1->maximum())); }
+void progress_form::set_minimum(int value) {
+    set_range(value, std::max(value, ProgressBar1->maximum()));
+}
 
-void TForm2::set_maximum(int value) { set_range(std::min(value, ProgressBar1->minimum()), value); }
+void progress_form::set_maximum(int value) {
+    set_range(std::min(value, ProgressBar1->minimum()), value);
+}
 
-void TForm2::set_position(int value) {
+void progress_form::set_position(int value) {
     ProgressBar1->setValue(std::clamp(value, ProgressBar1->minimum(), ProgressBar1->maximum()));
     // The series holds the event loop; paint the bar now so that it advances on screen while
     // the main window stays as it is until the command ends.
     ProgressBar1->repaint();
 }
 
-int TForm2::position() const { return ProgressBar1->value(); }
+int progress_form::position() const { return ProgressBar1->value(); }
 
-void TForm2::show() {
+void progress_form::show() {
     if (!placed_) {
         move(vistrel::centred_on(main_window_->frameGeometry(), frameGeometry().size()));
         placed_ = true;
@@ -77,4 +81,4 @@ void TForm2::show() {
     repaint();
 }
 
-void TForm2::close() { hide(); }
+void progress_form::close() { hide(); }

@@ -22,11 +22,11 @@ class progress_bar : public QProgressBar {
 
 // Form2: the small borderless window whose bar counts the views of a series. Created hidden;
 // only a series shows and closes it.
-class TForm2 : public QWidget, public vistrel::progress {
+class progress_form : public QWidget, public vistrel::progress {
     Q_OBJECT
   public:
     // Centred on `main_window` the first time it is shown, kept at that place afterwards.
-    explicit TForm2(QWidget* main_window);
+    explicit progress_form(QWidget* main_window);
 
     void set_minimum(int value) override;
     void set_maximum(int value) override;

@@ -10,7 +10,7 @@
 
 namespace vistrel {
 
-int take_screenshot(TForm1& form, const QString& picture, const QString& out) {
+int take_screenshot(main_form& form, const QString& picture, const QString& out) {
     bool failed = false;
     form.report_error = [&failed](const std::string& message) {
         std::fprintf(stderr, "vistrel: %s\n", with_full_stop(message).c_str());

@@ -1,7 +1,7 @@
 #pragma once
 
 class QString;
-class TForm1;
+class main_form;
 
 namespace vistrel {
 
@@ -9,6 +9,6 @@ namespace vistrel {
 // `picture` through the same engine call as run_import after its dialog (skipped when
 // empty), runs run_straight_series, and saves the window's client area as a PNG to `out`. Errors go
 // to standard error instead of the error box. Returns the exit status.
-int take_screenshot(TForm1& form, const QString& picture, const QString& out);
+int take_screenshot(main_form& form, const QString& picture, const QString& out);
 
 }  // namespace vistrel

@@ -83,7 +83,7 @@ int open_main_window(int argc, char** argv, char decimal_separator, const settin
     QApplication application(arg_count, argv);
     QApplication::setApplicationName(application_title);
 
-    TForm1 form(decimal_separator);  // creates Form2, hidden
+    main_form form(decimal_separator);  // creates Form2, hidden
     form.preset(preset);
     form.show();
 

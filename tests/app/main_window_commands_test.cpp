@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void click(TForm1& form, int button) {
+void click(main_form& form, int button) {
     switch (button) {
         case 1:
             form.run_source_face();
@@ -43,7 +43,7 @@ struct driven_window {
         form.report_error = [this](const std::string& message) { errors.push_back(message); };
         form.choose_picture = [] { return std::optional<QString>("face.bmp"); };
     }
-    TForm1 form{','};
+    main_form form{','};
     std::vector<std::string> errors;
 };
 
@@ -380,7 +380,7 @@ void main_window_commands::a_failed_command_shows_the_error_box() {
     QFETCH(QString, message);
     temp_dir folder;
     if (point_file) vistrel::testing::write_point_file(folder.path());
-    TForm1 form(',');
+    main_form form(',');
     for (const QString& assignment : window_settings)
         vistrel::testing::set_control(form, assignment);
 
@@ -395,7 +395,7 @@ void main_window_commands::a_failed_command_shows_the_error_box() {
 
 void main_window_commands::after_an_error_box_the_next_command_runs() {
     temp_dir folder;
-    TForm1 form(',');
+    main_form form(',');
     const auto seen = vistrel::testing::close_next_message_box();
     form.run_source_face();
     QVERIFY(seen->seen);
@@ -413,7 +413,7 @@ void main_window_commands::closing_the_window_during_a_series_waits_for_its_end(
     bool open_after_close = false;
     // The progress window opens in the middle of the series: ask to close the main window then.
     struct closer : QObject {
-        TForm1* form;
+        main_form* form;
         bool* still_open;
         bool eventFilter(QObject*, QEvent* e) override {
             if (e->type() == QEvent::Show) {

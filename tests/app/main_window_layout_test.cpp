@@ -135,7 +135,7 @@ void main_window_layout::each_control_has_its_place_caption_and_default() {
     QFETCH(QString, caption);
     QFETCH(QString, value);
 
-    TForm1 form(',');
+    main_form form(',');
     auto* control = form.findChild<QWidget*>(QTest::currentDataTag());
     QVERIFY(control != nullptr);
     QCOMPARE(control->parentWidget(), &form);
@@ -160,7 +160,7 @@ void main_window_layout::captions_that_wrap_are_drawn_wrapped_data() {
 // A wrapped caption puts ink on two lines: above and below the box's middle row.
 void main_window_layout::captions_that_wrap_are_drawn_wrapped() {
     QFETCH(QString, name);
-    TForm1 form(',');
+    main_form form(',');
     auto* box = form.findChild<QCheckBox*>(name);
     const QImage picture = box->grab().toImage();
     const QRgb paper = picture.pixel(picture.width() - 1, 0);
@@ -175,7 +175,7 @@ void main_window_layout::captions_that_wrap_are_drawn_wrapped() {
 }
 
 void main_window_layout::the_only_ticked_box_at_start_is_side_faces() {
-    TForm1 form(',');
+    main_form form(',');
     QStringList ticked;
     for (QCheckBox* box : form.findChildren<QCheckBox*>(Qt::FindDirectChildrenOnly))
         if (box->isChecked()) ticked << box->objectName();
@@ -192,7 +192,7 @@ void main_window_layout::sliders_run_from_0_to_255_in_steps_of_1_data() {
 
 void main_window_layout::sliders_run_from_0_to_255_in_steps_of_1() {
     QFETCH(QString, name);
-    TForm1 form(',');
+    main_form form(',');
     auto* slider = form.findChild<QScrollBar*>(name);
     QCOMPARE(slider->orientation(), Qt::Horizontal);
     QCOMPARE(slider->minimum(), 0);
@@ -204,7 +204,7 @@ void main_window_layout::sliders_run_from_0_to_255_in_steps_of_1() {
 }
 
 void main_window_layout::the_window_is_fixed_size_captioned_with_a_close_button_only() {
-    TForm1 form(',');
+    main_form form(',');
     QCOMPARE(form.windowTitle(), QString("Перспективная проекция на экран ZX Spectrum 256x192"));
     QCOMPARE(form.size(), QSize(1009, 731));
     QCOMPARE(form.minimumSize(), QSize(1009, 731));
@@ -219,7 +219,7 @@ void main_window_layout::the_window_is_fixed_size_captioned_with_a_close_button_
 }
 
 void main_window_layout::the_window_uses_the_form_font_on_button_face() {
-    TForm1 form(',');
+    main_form form(',');
     QCOMPARE(form.font().pointSize(), 8);
     QCOMPARE(QFontInfo(form.Label5->font()).pointSize(), 8);
     QCOMPARE(form.palette().color(QPalette::Window), form.palette().color(QPalette::Button));
@@ -230,7 +230,7 @@ void main_window_layout::the_window_uses_the_form_font_on_button_face() {
 }
 
 void main_window_layout::no_caption_has_an_accelerator_and_no_button_takes_enter() {
-    TForm1 form(',');
+    main_form form(',');
     for (QAbstractButton* button : form.findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
         QVERIFY2(!button->text().contains('&'), qPrintable(button->objectName()));
     for (QPushButton* button : form.findChildren<QPushButton*>(Qt::FindDirectChildrenOnly)) {
@@ -247,7 +247,7 @@ void main_window_layout::no_caption_has_an_accelerator_and_no_button_takes_enter
 }
 
 void main_window_layout::tab_visits_the_controls_in_the_table_order_starting_with_edit1_focused() {
-    TForm1 form(',');
+    main_form form(',');
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), form.Edit1);
@@ -267,7 +267,7 @@ void main_window_layout::tab_visits_the_controls_in_the_table_order_starting_wit
 }
 
 void main_window_layout::the_window_opens_centred_on_the_desktop() {
-    TForm1 form(',');
+    main_form form(',');
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.frameGeometry().topLeft(),
@@ -275,7 +275,7 @@ void main_window_layout::the_window_opens_centred_on_the_desktop() {
 }
 
 void main_window_layout::the_preview_is_blank_until_the_first_clear() {
-    TForm1 form(',');
+    main_form form(',');
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(form.Image1->image().isNull());
@@ -287,7 +287,7 @@ void main_window_layout::the_preview_is_blank_until_the_first_clear() {
 }
 
 void main_window_layout::a_click_on_a_wrapped_caption_toggles_its_box() {
-    TForm1 form(',');
+    main_form form(',');
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QTest::mouseClick(form.CheckBox5, Qt::LeftButton, {}, QPoint(150, 20));
@@ -297,9 +297,9 @@ void main_window_layout::a_click_on_a_wrapped_caption_toggles_its_box() {
 }
 
 void main_window_layout::the_default_coefficient_is_written_with_the_separator_in_force() {
-    TForm1 comma(',');
+    main_form comma(',');
     QCOMPARE(comma.Edit8->text(), QString("0,007"));
-    TForm1 full_stop('.');
+    main_form full_stop('.');
     QCOMPARE(full_stop.Edit8->text(), QString("0.007"));
 }
 
@@ -311,7 +311,7 @@ void main_window_layout::a_preset_sets_every_control() {
     values.set_checked(vistrel::flag_setting::side_faces, false);
     values.set_checked(vistrel::flag_setting::front_faces, true);
     values.set_position(vistrel::slider_setting::threshold_g, 17);
-    TForm1 form(',');
+    main_form form(',');
     form.preset(values);
     QCOMPARE(form.Edit1->text(), QString("8"));
     QCOMPARE(form.Edit10->text(), QString("-3"));

@@ -39,7 +39,7 @@ void picture_dialog::it_opens_one_bitmap_file_without_a_read_only_box() {
 }
 
 void picture_dialog::the_main_window_holds_it_unshown() {
-    TForm1 form(',');
+    main_form form(',');
     QVERIFY(form.OpenPictureDialog1 != nullptr);
     QCOMPARE(form.OpenPictureDialog1->objectName(), QString("OpenPictureDialog1"));
     QVERIFY(!form.OpenPictureDialog1->isVisible());

@@ -20,8 +20,8 @@ class progress_window : public QObject {
 };
 
 void progress_window::it_is_a_small_borderless_window_with_one_bar() {
-    TForm1 form(',');
-    TForm2& progress = *form.Form2;
+    main_form form(',');
+    progress_form& progress = *form.Form2;
     QCOMPARE(progress.windowTitle(), QString("Построение перспективы..."));
     QCOMPARE(progress.size(), QSize(398, 53));
     QVERIFY(progress.windowFlags().testFlag(Qt::Window));
@@ -39,7 +39,7 @@ void progress_window::it_is_a_small_borderless_window_with_one_bar() {
 }
 
 void progress_window::it_is_created_hidden_and_shown_without_being_modal() {
-    TForm1 form(',');
+    main_form form(',');
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QVERIFY(!form.Form2->isVisible());
@@ -55,7 +55,7 @@ void progress_window::it_is_created_hidden_and_shown_without_being_modal() {
 }
 
 void progress_window::it_opens_centred_on_the_main_window_and_keeps_that_place() {
-    TForm1 form(',');
+    main_form form(',');
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.move(60, 40);
@@ -119,7 +119,7 @@ void progress_window::the_bar_keeps_its_position_within_its_limits() {
     QFETCH(int, position);
     QFETCH(int, new_maximum);
     QFETCH(int, expected);
-    TForm1 form(',');
+    main_form form(',');
     vistrel::progress& progress = *form.Form2;
     progress.set_minimum(0);
     progress.set_maximum(maximum);
@@ -132,7 +132,7 @@ void progress_window::the_bar_keeps_its_position_within_its_limits() {
 
 // The toolkit draws a busy indicator for an empty range; this bar draws nothing done.
 void progress_window::a_series_of_no_view_shows_an_empty_bar() {
-    TForm1 form(',');
+    main_form form(',');
     vistrel::progress_bar& bar = *form.Form2->ProgressBar1;
     bar.setRange(0, 1);
     bar.setValue(0);
