@@ -1,4 +1,4 @@
-// The conversion of integer texts (edit boxes and point-file numbers).
+// The conversion of integer texts (the settings' texts and point-file numbers).
 #include "fuzz/checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

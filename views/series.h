@@ -150,6 +150,18 @@ class divisor_cache {
     std::vector<slot> slots_;
 };
 
+// The error-order rule of the blocked projection: the divisors of a block's points up to the
+// first whose depth product no double holds, and how many those are. The caller plots them
+// and then stores that product, which raises its error: as when each point is plotted before
+// the next is worked out.
+template <class product_term>
+int32_t divisors_in_error_order(divisor_cache& cache, const type_point* points, int32_t n,
+                                product_term depth_product, double* divisors) {
+    for (int32_t k = 0; k < n; ++k)
+        if (!cache.find(points[k], depth_product, divisors[k])) return k;
+    return n;
+}
+
 // Projects points 1 to `count` of the model in perspective onto the screen and plots each
 // point that lands on it into `plot`. `depth_of(p)` gives the depth to which offset_z is
 // added before the product with the depth coefficient; it depends on p.z alone. A failure
@@ -201,16 +213,8 @@ void plot_points(const type_point* model, int32_t count, const projection_values
         if (n > projection_block) n = projection_block;
         const type_point* points = &model[first];
 
-        // The error-order rule: a depth product that no double holds ends the block at its
-        // point. The points before it are plotted first and its store raises the error then,
-        // as when each point is plotted before the next is worked out.
-        int32_t computed = n;
-        for (int32_t k = 0; k < n; ++k) {
-            if (!divisors.find(points[k], depth_product, block_divisors[k])) {
-                computed = k;
-                break;
-            }
-        }
+        const int32_t computed =
+            divisors_in_error_order(divisors, points, n, depth_product, block_divisors);
         screen_positions(points, block_divisors, computed, placement, in_side ? &side.x : nullptr,
                          xs, ys);
         for (int32_t j = 0; j < computed; ++j) {
