@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace vistrel {
@@ -117,6 +119,16 @@ TEST(error, context_is_kept_from_where_it_was_first_known) {
     EXPECT_EQ(e.file(), "original.txt");
     EXPECT_EQ(e.setting(), text_setting::depth_coefficient);
     EXPECT_EQ(e.message(), "File not found");  // what the window shows stays as it was
+}
+
+TEST(as_error, words_every_exception_the_way_both_front_ends_show_it) {
+    error with_context = invalid_integer("x");
+    with_context.concerning_setting(text_setting::face_width);
+    const error kept = as_error(with_context);
+    EXPECT_EQ(kept.message(), "'x' is not a valid integer value");
+    EXPECT_EQ(kept.setting(), text_setting::face_width);
+    EXPECT_EQ(as_error(std::bad_alloc()).message(), "Out of memory");
+    EXPECT_EQ(as_error(std::runtime_error("unforeseen")).message(), "unforeseen");
 }
 
 }  // namespace
