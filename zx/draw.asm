@@ -22,18 +22,6 @@
         .ERROR DRAW_ATTRIBUTES and DRAW_OR must be 0 or 1
         ENDIF
 
-; One pixel line: the record's next byte to the screen at DE.
-draw_line MACRO
-        IF DRAW_OR
-        ld a,(de)
-        or (hl)
-        ELSE
-        ld a,(hl)
-        ENDIF
-        ld (de),a
-        inc hl
-        ENDM
-
 draw_view:
         ld a,(hl)               ; the count's low byte is all that a DEFB keeps
         inc hl
@@ -88,13 +76,26 @@ draw_sprite:
         pop de
         ENDIF
 
-        ; Eight pixel lines, unrolled; INC D steps down one line within the cell (none after
-        ; the last: the next record sets D).
+        ; Eight pixel lines; INC D steps down one line within the cell.
         REPT 7
-        draw_line
+        IF DRAW_OR
+        ld a,(de)
+        or (hl)
+        ELSE
+        ld a,(hl)
+        ENDIF
+        ld (de),a
+        inc hl
         inc d
         ENDM
-        draw_line
+        IF DRAW_OR
+        ld a,(de)
+        or (hl)
+        ELSE
+        ld a,(hl)
+        ENDIF
+        ld (de),a
+        inc hl
 
         djnz draw_sprite
         dec c
