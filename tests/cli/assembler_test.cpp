@@ -1,12 +1,12 @@
 // The listings of the sample face, assembled by a real Z80 assembler (pasmo): the binary
 // holds exactly the bytes the trailer counts, and it decodes back to the cells the raster of
 // each view held, the raster being taken from the engine run in this process.
+#include "support/assembler.h"
+
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -14,15 +14,19 @@
 #include <vector>
 
 #include "base/view_settings.h"
+#include "support/raster_keeper.h"
 #include "support/run_vistrel.h"
 #include "support/temp_dir.h"
 #include "views/commands.h"
 #include "views/engine.h"
-#include "views/progress.h"
 
 namespace vistrel {
 namespace {
 
+using testing::assemble;
+using testing::raster_cells;
+using testing::raster_keeper;
+using testing::raster_view;
 using testing::read_file;
 using testing::run_vistrel;
 namespace fs = std::filesystem;
@@ -107,40 +111,8 @@ listing parse_listing(const std::string& text) {
     return out;
 }
 
-// Assembles `source` with pasmo and returns the binary.
-std::string assemble(const std::string& source) {
-    const std::string binary = source + ".bin";
-    const std::string command = "pasmo --bin " + source + " " + binary + " > pasmo.log 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(status, 0) << read_file("pasmo.log");
-    return fs::exists(binary) ? read_file(binary) : "";
-}
-
 // ---------------------------------------------------------------------------------------
 // The cells of a raster, as the listing options say they are written.
-
-using raster_cells = std::array<uint8_t, sizeof(screen_raster::screen_cells)>;
-
-struct raster_view {
-    std::string label;
-    raster_cells cells;
-};
-
-// Keeps the raster of every view of a series: the bar moves once a view is plotted.
-class raster_keeper : public silent_progress {
-  public:
-    void set_position(int value) override {
-        silent_progress::set_position(value);
-        if (value > 0 && e != nullptr) keep();
-    }
-    void keep() {
-        raster_view view{e->sprite_name, {}};
-        std::memcpy(view.cells.data(), e->raster.screen_cells, view.cells.size());
-        views.push_back(view);
-    }
-    engine* e = nullptr;
-    std::vector<raster_view> views;
-};
 
 struct listing_options {
     bool attributes = false, inverted = false, cols_from_zero = false, rows_from_zero = false,

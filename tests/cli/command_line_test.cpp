@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/point_grid.h"
 #include "support/run_vistrel.h"
 #include "support/temp_dir.h"
 
@@ -18,11 +19,8 @@ namespace fs = std::filesystem;
 class command_line_test : public ::testing::Test {
   protected:
     void write_face() {
-        std::string text;
-        for (int y = 0; y < 176; y += 13)
-            for (int x = 0; x < 176; x += 11)
-                text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
-        write_file("original.txt", text);
+        write_file("original.txt",
+                   testing::grid_points({.right = 176, .x_step = 11, .bottom = 176, .y_step = 13}));
     }
     testing::temp_dir dir;
 };
@@ -137,11 +135,7 @@ TEST_F(command_line_test, face_kinds_come_from_the_faces_list) {
 }
 
 TEST_F(command_line_test, warns_of_counts_that_do_not_fit_a_byte) {
-    std::string text;
-    for (int y = 0; y < 192; ++y)
-        for (int x = 0; x < 256; ++x)
-            text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
-    write_file("original.txt", text);
+    write_file("original.txt", testing::grid_points({.right = 256, .bottom = 192}));
     const auto r = run_vistrel({"--face-width", "256", "--file-width", "256", "--face-height",
                                 "192", "--file-height", "192", "source"});
     EXPECT_EQ(r.status, 0);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "support/bitmap_writer.h"
+#include "support/point_grid.h"
 #include "support/run_vistrel.h"
 #include "support/temp_dir.h"
 
@@ -29,45 +31,14 @@ std::string full_disk_message(const std::string& command, const std::string& fil
 
 // A small face: a few ink points spread over the 176 x 176 face.
 std::string small_face() {
-    std::string text;
-    for (int y = 0; y < 176; y += 17)
-        for (int x = 0; x < 176; x += 9)
-            text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
-    return text;
+    return testing::grid_points({.right = 176, .x_step = 9, .bottom = 176, .y_step = 17});
 }
 
 // A 24-bit bitmap of width x height white pixels, with one black pixel at the top left.
 std::string white_bitmap(int32_t width, int32_t height) {
-    const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
-    const uint32_t data = row * static_cast<uint32_t>(height);
-    std::string bytes;
-    auto u16 = [&](uint32_t v) {
-        bytes += static_cast<char>(v & 0xFF);
-        bytes += static_cast<char>((v >> 8) & 0xFF);
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    bytes += "BM";
-    u32(54 + data);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(static_cast<uint32_t>(width));
-    u32(static_cast<uint32_t>(height));
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(data);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    bytes.append(data, '\xFF');
-    // Rows are stored bottom first: the top row is the last one.
-    bytes.replace(54 + static_cast<std::size_t>(height - 1) * row, 3, 3, '\0');
-    return bytes;
+    std::string pixels(static_cast<std::size_t>(width) * height * 3, '\xFF');
+    pixels.replace(0, 3, 3, '\0');
+    return testing::bitmap_24(width, height, pixels);
 }
 
 bool have_dev_full() { return fs::exists("/dev/full") && !fs::is_regular_file("/dev/full"); }

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/bitmap_writer.h"
+#include "support/point_grid.h"
 #include "support/run_vistrel.h"
 #include "support/temp_dir.h"
 
@@ -34,11 +36,7 @@ const std::string old_bytes = "; the listing as it was\r\n";
 
 // Ink points every 4 pixels over a face of the given size.
 std::string grid_face(int size) {
-    std::string text;
-    for (int y = 0; y < size; y += 4)
-        for (int x = 0; x < size; x += 4)
-            text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
-    return text;
+    return testing::grid_points({.right = size, .x_step = 4, .bottom = size, .y_step = 4});
 }
 
 // The settings under which a 1400 x 1400 face makes a listing of a few megabytes: the face
@@ -83,29 +81,8 @@ std::set<std::string> names_in(const fs::path& folder) {
 
 // A 24-bit bitmap of width x height pixels, every one black.
 std::string black_bitmap(int32_t width, int32_t height) {
-    const uint32_t row = (static_cast<uint32_t>(width) * 3 + 3) / 4 * 4;
-    const uint32_t data = row * static_cast<uint32_t>(height);
-    std::string bytes;
-    auto u16 = [&](uint32_t v) {
-        bytes += static_cast<char>(v & 0xFF);
-        bytes += static_cast<char>((v >> 8) & 0xFF);
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    bytes += "BM";
-    u32(54 + data);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(static_cast<uint32_t>(width));
-    u32(static_cast<uint32_t>(height));
-    u16(1);
-    u16(24);
-    for (int i = 0; i < 6; ++i) u32(0);
-    bytes.append(data, '\0');
-    return bytes;
+    return testing::bitmap_24(width, height,
+                              std::string(static_cast<std::size_t>(width) * height * 3, '\0'));
 }
 
 run_options size_limit(long long bytes) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/bitmap_writer.h"
+#include "support/point_grid.h"
 #include "support/run_vistrel.h"
 #include "support/temp_dir.h"
 
@@ -25,34 +27,11 @@ const std::string missing_point_file_hint =
     "holds original.txt (-C DIR)\n";
 
 std::string small_face() {
-    std::string text;
-    for (int y = 0; y < 176; y += 13)
-        for (int x = 0; x < 176; x += 11)
-            text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
-    return text;
+    return testing::grid_points({.right = 176, .x_step = 11, .bottom = 176, .y_step = 13});
 }
 
 // A 24-bit bitmap of 2 x 2 pixels of one colour.
-std::string plain_bitmap(char colour) {
-    std::string bytes = "BM";
-    auto u32 = [&](uint32_t v) {
-        for (int k = 0; k < 4; ++k) bytes += static_cast<char>((v >> (8 * k)) & 0xFF);
-    };
-    auto u16 = [&](uint32_t v) {
-        for (int k = 0; k < 2; ++k) bytes += static_cast<char>((v >> (8 * k)) & 0xFF);
-    };
-    u32(54 + 16);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(2);
-    u32(2);
-    u16(1);
-    u16(24);
-    for (int i = 0; i < 6; ++i) u32(0);
-    bytes.append(16, colour);
-    return bytes;
-}
+std::string plain_bitmap(char colour) { return testing::bitmap_24(2, 2, std::string(12, colour)); }
 
 run_options with_environment(std::vector<std::string> environment) {
     run_options options;
@@ -184,10 +163,7 @@ TEST_F(messages_test, strict_fails_the_command_that_warns_and_leaves_its_file) {
          "vistrel: source: view SOURCE lists 768 sprites; its count does not fit one byte (a "
          "warning, failed by --strict)\n"},
     };
-    std::string full;
-    for (int y = 0; y < 192; ++y)
-        for (int x = 0; x < 256; ++x)
-            full += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
+    const std::string full = testing::grid_points({.right = 256, .bottom = 192});
     for (const case_& c : cases) {
         SCOPED_TRACE(c.kept);
         testing::temp_dir fresh;

@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "base/view_settings.h"
 #include "support/bitmap_writer.h"
+#include "support/point_grid.h"
 #include "support/temp_dir.h"
 #include "views/commands.h"
 #include "views/engine.h"
@@ -38,11 +39,7 @@ std::string random_face(uint32_t seed, int count, int x0, int y0, int width, int
 }
 
 std::string full_face(int width, int height) {
-    std::string text;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
-    return text;
+    return testing::grid_points({.right = width, .bottom = height});
 }
 
 // One command of a case, with the controls it changes, the point file it finds and the

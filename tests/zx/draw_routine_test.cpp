@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "base/view_settings.h"
+#include "support/assembler.h"
+#include "support/raster_keeper.h"
 #include "support/temp_dir.h"
 #include "views/commands.h"
 #include "views/engine.h"
-#include "views/progress.h"
 #include "zx/listing_reader.h"
 #include "zx/z80_machine.h"
 
@@ -26,6 +27,9 @@ namespace vistrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::raster_cells;
+using testing::raster_keeper;
+using testing::raster_view;
 using testing::z80_machine;
 using reg = z80_machine::reg;
 
@@ -38,29 +42,6 @@ constexpr uint16_t sentinel_address = 0xF000;  // a HALT that the routine return
 constexpr uint16_t stack_top = 0xFF00;
 constexpr uint8_t screen_fill = 0x24;  // what the display file holds before a view is drawn
 constexpr uint8_t attribute_fill = 0x38;
-
-using raster_cells = std::vector<uint8_t>;  // screen_raster::screen_cells, flat
-
-struct raster_view {
-    std::string label;
-    raster_cells cells;
-};
-
-// Keeps the raster of every view of a series: the bar moves once a view is listed.
-class raster_keeper : public silent_progress {
-  public:
-    void set_position(int value) override {
-        silent_progress::set_position(value);
-        if (value > 0 && e != nullptr) keep();
-    }
-    void keep() {
-        const auto* first = &e->raster.screen_cells[0][0][0][0];
-        views.push_back(
-            {e->sprite_name, raster_cells(first, first + sizeof e->raster.screen_cells)});
-    }
-    engine* e = nullptr;
-    std::vector<raster_view> views;
-};
 
 struct listing_options {
     bool attributes = false, inverted = false, cols_from_zero = false, rows_from_zero = false;
@@ -404,14 +385,6 @@ engine_run run_engine(const settings_case& c, const std::vector<face_points>& fa
     return run;
 }
 
-std::string assemble(const std::string& source) {
-    const std::string binary = source + ".bin";
-    const std::string command =
-        std::string(PASMO) + " --bin " + source + " " + binary + " > pasmo.log 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << testing::read_file("pasmo.log");
-    return fs::exists(binary) ? testing::read_file(binary) : "";
-}
-
 // ---------------------------------------------------------------------------------------
 
 class draw_routine_test : public ::testing::Test {
@@ -462,7 +435,7 @@ TEST_F(draw_routine_test, every_view_of_every_listing_draws_its_raster_in_the_do
         for (const auto& [file, rasters] : run.listings) {
             SCOPED_TRACE(std::string(c.name) + ", " + file);
             const listing read = read_listing(file);
-            const std::string binary = assemble(file);
+            const std::string binary = testing::assemble(file, PASMO);
             ASSERT_EQ(static_cast<int64_t>(binary.size()), read.byte_total);
             ASSERT_EQ(read.record_size, run.options.attributes ? 11 : 10);
 

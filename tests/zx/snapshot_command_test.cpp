@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/engine_fixture.h"
+#include "support/point_grid.h"
 #include "support/run_vistrel.h"
 #include "support/spectrum_screens.h"
 #include "support/temp_dir.h"
@@ -32,11 +33,10 @@ class snapshot_command_test : public ::testing::Test {
         write_file(name, text + "\r\n" + trailer(1 + 10 * records));
     }
     static void write_face() {
-        std::string text;
-        for (int y = 10; y < 170; y += 3)
-            for (int x = 20; x < 160; x += 2)
-                text += "p " + std::to_string(x) + " " + std::to_string(y) + " 0\r\n";
-        write_file("original.txt", text);
+        write_file(
+            "original.txt",
+            testing::grid_points(
+                {.left = 20, .right = 160, .x_step = 2, .top = 10, .bottom = 170, .y_step = 3}));
     }
     testing::temp_dir dir;
 };

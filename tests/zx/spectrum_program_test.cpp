@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <libspectrum.h>
-#include <z80ex/z80ex.h>
 
-#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,7 +11,9 @@
 #include "support/engine_fixture.h"
 #include "support/spectrum_screens.h"
 #include "views/commands.h"
+#include "zx/draw_routine.h"
 #include "zx/snapshot_command.h"
+#include "zx/z80_machine.h"
 
 namespace vistrel {
 namespace {
@@ -21,62 +21,37 @@ namespace {
 using testing::held_screens;
 using testing::listed_screens;
 using testing::read_file;
+using testing::z80_machine;
+using reg = z80_machine::reg;
 
-constexpr int frame_t_states = 69888;
-
-// A 48K Spectrum on libz80ex: 64K of memory (the ROM area holds zeros: the viewer needs
-// none), the keyboard at port 0xFE and the frame interrupt every 69,888 T-states.
-class spectrum_48 {
-  public:
+// A 48K Spectrum as the viewer sees it: the ROM area holds zeros (the viewer needs none) and
+// ignores writes, a key of the keyboard at port FEh is held during the frames that `key_down`
+// marks, and the frame interrupt comes at the end of every frame of 69,888 T-states.
+struct spectrum_48 {
     spectrum_48() {
-        cpu_ = z80ex_create(read_memory, this, write_memory, this, read_port, this, write_port,
-                            this, interrupt_bus, this);
+        machine.protect_rom();
+        machine.set_interrupt_period(frame_t_states, frame_t_states);
+        machine.set_port_reader([this](uint16_t port) -> uint8_t {
+            const int64_t frame = machine.t_states() / frame_t_states;
+            const bool down = frame < static_cast<int64_t>(key_down.size()) && key_down[frame];
+            return (port & 1) == 0 && down ? 0xFE : 0xFF;  // one key of a half row
+        });
     }
-    ~spectrum_48() { z80ex_destroy(cpu_); }
-    spectrum_48(const spectrum_48&) = delete;
-    spectrum_48& operator=(const spectrum_48&) = delete;
 
-    std::array<uint8_t, 65536> memory{};
-    std::vector<bool> key_down;  // by frame: a key is held during that frame
-
-    void set(int reg, int value) { z80ex_set_reg(cpu_, static_cast<Z80_REG_T>(reg), value); }
-
-    // Runs `count` frames and returns the screen (display file and attributes) at the end of each.
+    // Runs `count` frames and returns the screen (display file and attributes) at the end of
+    // each, just before its interrupt.
     std::vector<std::string> run_frames(int count) {
         std::vector<std::string> frames;
-        for (frame_ = 0; frame_ < count; ++frame_) {
-            long t = 0;
-            while (t < frame_t_states) t += z80ex_step(cpu_);
-            // The ULA holds INT for 32 T-states; an instruction that just enabled them waits.
-            for (int held = 0; held < 32;) {
-                const int taken = z80ex_int(cpu_);
-                if (taken > 0) break;
-                held += z80ex_step(cpu_);
-            }
-            frames.emplace_back(reinterpret_cast<const char*>(memory.data() + 0x4000), 6912);
+        for (int frame = 1; frame <= count; ++frame) {
+            machine.run(frame * frame_t_states - machine.t_states(), false);
+            frames.emplace_back(reinterpret_cast<const char*>(machine.memory().data() + 0x4000),
+                                6912);
         }
         return frames;
     }
 
-  private:
-    static Z80EX_BYTE read_memory(Z80EX_CONTEXT*, Z80EX_WORD address, int, void* self) {
-        return static_cast<spectrum_48*>(self)->memory[address];
-    }
-    static void write_memory(Z80EX_CONTEXT*, Z80EX_WORD address, Z80EX_BYTE value, void* self) {
-        if (address >= 0x4000) static_cast<spectrum_48*>(self)->memory[address] = value;
-    }
-    static Z80EX_BYTE read_port(Z80EX_CONTEXT*, Z80EX_WORD port, void* self) {
-        auto* machine = static_cast<spectrum_48*>(self);
-        const bool down = machine->frame_ < static_cast<int>(machine->key_down.size()) &&
-                          machine->key_down[machine->frame_];
-        if ((port & 1) == 0 && down) return 0xFE;  // one key of a half row
-        return 0xFF;
-    }
-    static void write_port(Z80EX_CONTEXT*, Z80EX_WORD, Z80EX_BYTE, void*) {}
-    static Z80EX_BYTE interrupt_bus(Z80EX_CONTEXT*, void*) { return 0xFF; }
-
-    Z80EX_CONTEXT* cpu_;
-    int frame_ = 0;
+    z80_machine machine;
+    std::vector<bool> key_down;  // by frame
 };
 
 struct snap_deleter {
@@ -95,14 +70,14 @@ void load_snapshot(spectrum_48& machine, const std::string& file) {
     ASSERT_EQ(libspectrum_snap_machine(snap.get()), LIBSPECTRUM_MACHINE_48);
     const int pages[3] = {5, 2, 0};
     for (int i = 0; i < 3; ++i)
-        std::memcpy(machine.memory.data() + 0x4000 * (i + 1),
+        std::memcpy(machine.machine.memory().data() + 0x4000 * (i + 1),
                     libspectrum_snap_pages(snap.get(), pages[i]), 0x4000);
-    machine.set(regPC, libspectrum_snap_pc(snap.get()));
-    machine.set(regSP, libspectrum_snap_sp(snap.get()));
-    machine.set(regI, libspectrum_snap_i(snap.get()));
-    machine.set(regIM, libspectrum_snap_im(snap.get()));
-    machine.set(regIFF1, libspectrum_snap_iff1(snap.get()));
-    machine.set(regIFF2, libspectrum_snap_iff2(snap.get()));
+    machine.machine.set(reg::pc, libspectrum_snap_pc(snap.get()));
+    machine.machine.set(reg::sp, libspectrum_snap_sp(snap.get()));
+    machine.machine.set(reg::i, libspectrum_snap_i(snap.get()));
+    machine.machine.set(reg::im, static_cast<uint16_t>(libspectrum_snap_im(snap.get())));
+    machine.machine.set(reg::iff1, static_cast<uint16_t>(libspectrum_snap_iff1(snap.get())));
+    machine.machine.set(reg::iff2, static_cast<uint16_t>(libspectrum_snap_iff2(snap.get())));
     EXPECT_EQ(libspectrum_snap_out_ula(snap.get()) & 7, 7) << "white border";
 }
 
@@ -244,7 +219,8 @@ TEST_F(spectrum_program_test, tape_holds_a_basic_loader_and_the_snapshot_code) {
     load_snapshot(snapshot, "views.z80");
     EXPECT_EQ(
         blocks[3].substr(1, length),
-        std::string(reinterpret_cast<const char*>(snapshot.memory.data() + viewer_origin), length));
+        std::string(reinterpret_cast<const char*>(snapshot.machine.memory().data() + viewer_origin),
+                    length));
 }
 
 TEST_F(spectrum_program_test, tape_code_runs_from_its_usr_address) {
@@ -252,13 +228,13 @@ TEST_F(spectrum_program_test, tape_code_runs_from_its_usr_address) {
     write_snapshot("views.tap");
     const std::string code = tape_blocks("views.tap").at(3);
     spectrum_48 machine;
-    std::memcpy(machine.memory.data() + viewer_origin, code.data() + 1, code.size() - 2);
+    machine.machine.load(viewer_origin, std::vector<uint8_t>(code.begin() + 1, code.end() - 1));
     // As BASIC leaves them for USR: interrupt mode 1, enabled, its stack below RAMTOP.
-    machine.set(regPC, viewer_origin);
-    machine.set(regSP, viewer_origin - 2);
-    machine.set(regIM, 1);
-    machine.set(regIFF1, 1);
-    machine.set(regIFF2, 1);
+    machine.machine.set(reg::pc, viewer_origin);
+    machine.machine.set(reg::sp, viewer_origin - 2);
+    machine.machine.set(reg::im, 1);
+    machine.machine.set(reg::iff1, 1);
+    machine.machine.set(reg::iff2, 1);
     const std::vector<std::string> held =
         held_screens(machine.run_frames(frames_for(expected.size())), 20);
     ASSERT_GE(held.size(), expected.size());

@@ -78,9 +78,10 @@ z80_machine::run_result z80_machine::run(int64_t limit, bool stop_at_halt) {
     }
     const int64_t start = clock_;
     while (clock_ - start < limit) {
-        if (interrupt_period_ > 0) {
-            const int64_t frame = clock_ / interrupt_period_;
-            if (frame != last_interrupt_frame_ && clock_ % interrupt_period_ < interrupt_length) {
+        if (interrupt_period_ > 0 && clock_ >= first_interrupt_) {
+            const int64_t since = clock_ - first_interrupt_;
+            const int64_t frame = since / interrupt_period_;
+            if (frame != last_interrupt_frame_ && since % interrupt_period_ < interrupt_length) {
                 const int taken = z80ex_int(cpu_);
                 if (taken > 0) {
                     last_interrupt_frame_ = frame;
@@ -121,10 +122,13 @@ void z80_machine::write_memory(_z80_cpu_context*, uint16_t address, uint8_t valu
     for (const auto& [first, last] : m.allowed_)
         allowed = allowed || (address >= first && address <= last);
     if (!allowed) m.stray_writes_.push_back({address, value});
-    m.memory_[address] = value;
+    if (!m.rom_protected_ || address >= 0x4000) m.memory_[address] = value;
 }
 
-uint8_t z80_machine::read_port(_z80_cpu_context*, uint16_t, void*) { return 0xFF; }
+uint8_t z80_machine::read_port(_z80_cpu_context*, uint16_t port, void* self) {
+    const z80_machine& m = *static_cast<const z80_machine*>(self);
+    return m.port_reader_ ? m.port_reader_(port) : 0xFF;
+}
 
 void z80_machine::write_port(_z80_cpu_context*, uint16_t, uint8_t, void*) {}
 

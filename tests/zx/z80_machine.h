@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 struct _z80_cpu_context;
@@ -10,8 +12,9 @@ struct _z80_cpu_context;
 namespace vistrel::testing {
 
 // A Z80 with 64K of RAM laid out as a 48K Spectrum's (display file at 4000h, attributes at
-// 5800h; the ROM area is plain RAM, blank unless loaded), for running Z80 code under test.
-// Every port reads FFh (no key pressed); port writes are ignored.
+// 5800h; the ROM area is RAM, blank unless loaded, writable unless protected), for running
+// Z80 code under test.
+// Every port reads FFh (no key pressed) unless a port reader answers; port writes are ignored.
 class z80_machine {
   public:
     enum class reg {
@@ -45,9 +48,21 @@ class z80_machine {
     void set(reg r, uint16_t value);
     uint16_t get(reg r) const;
 
-    // Raises the maskable interrupt every `period` T-states (0: never), counted from the
-    // machine's first T-state; it is held for 32 T-states, as the 48K ULA holds it.
-    void set_interrupt_period(int64_t period) { interrupt_period_ = period; }
+    // Raises the maskable interrupt every `period` T-states (0: never), the first at T-state
+    // `first` of the machine; it is held for 32 T-states, as the 48K ULA holds it.
+    void set_interrupt_period(int64_t period, int64_t first = 0) {
+        interrupt_period_ = period;
+        first_interrupt_ = first;
+    }
+
+    // Answers the CPU's port reads from then on (a keyboard at port FEh, say); it may look at
+    // t_states() to tell the frame.
+    void set_port_reader(std::function<uint8_t(uint16_t port)> reader) {
+        port_reader_ = std::move(reader);
+    }
+
+    // Makes the ROM area read-only, as on the Spectrum: writes below 4000h change nothing.
+    void protect_rom() { rom_protected_ = true; }
 
     // Writes outside the allowed ranges are kept in stray_writes(). With no range allowed,
     // every write is allowed.
@@ -86,7 +101,10 @@ class z80_machine {
     std::array<uint8_t, 65536> memory_{};
     std::vector<std::pair<uint16_t, uint16_t>> allowed_;
     std::vector<memory_write> stray_writes_;
+    std::function<uint8_t(uint16_t)> port_reader_;
+    bool rom_protected_ = false;
     int64_t interrupt_period_ = 0;
+    int64_t first_interrupt_ = 0;
     int64_t clock_ = 0;
     int64_t interrupts_ = 0;
     int64_t last_interrupt_frame_ = -1;  // one interrupt per period at most
