@@ -62,10 +62,8 @@ void prepare(const series_case& c, settings_record& settings, engine& e,
     for (text_setting control : {text_setting::face_width, text_setting::file_width,
                                  text_setting::file_height, text_setting::face_height})
         settings.set_text(control, size);
-    settings.set_checked(flag_setting::front_faces, false);
-    settings.set_checked(flag_setting::side_faces, true);
-    settings.set_checked(flag_setting::top_faces, true);
-    settings.set_checked(flag_setting::bottom_faces, true);
+    for (int i = 0; i < 4; ++i)
+        settings.set_checked(face_kind_choices[i].flag, i != 0);  // no front
     settings.set_text(text_setting::depth_levels, c.depth_levels);
 }
 

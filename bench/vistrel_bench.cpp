@@ -76,10 +76,7 @@ std::size_t write_full_face(int32_t size) {
 }
 
 void set_face_kinds(settings_record& s, bool all_four) {
-    s.set_checked(flag_setting::front_faces, true);
-    s.set_checked(flag_setting::side_faces, all_four);
-    s.set_checked(flag_setting::top_faces, all_four);
-    s.set_checked(flag_setting::bottom_faces, all_four);
+    for (int i = 0; i < 4; ++i) s.set_checked(face_kind_choices[i].flag, i == 0 || all_four);
 }
 
 const char* verdict(bool met) { return met ? "met" : "MISSED"; }

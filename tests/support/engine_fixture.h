@@ -23,10 +23,8 @@ class engine_test : public ::testing::Test {
         settings.set_text(control, text);
     }
     void set_faces(bool front, bool side, bool top, bool bottom) {
-        settings.set_checked(flag_setting::front_faces, front);
-        settings.set_checked(flag_setting::side_faces, side);
-        settings.set_checked(flag_setting::top_faces, top);
-        settings.set_checked(flag_setting::bottom_faces, bottom);
+        const bool on[4] = {front, side, top, bottom};
+        for (int i = 0; i < 4; ++i) settings.set_checked(face_kind_choices[i].flag, on[i]);
     }
     // Writes "original.txt" with one line "p x y 0" per point.
     void write_points(const std::vector<std::pair<int, int>>& points) {

@@ -215,10 +215,10 @@ TEST_P(series_paths, give_what_rebuilding_before_every_view_gives) {
 using box_states = std::vector<std::pair<flag_setting, bool>>;
 
 box_states faces(bool front, bool side, bool top, bool bottom) {
-    return {{flag_setting::front_faces, front},
-            {flag_setting::side_faces, side},
-            {flag_setting::top_faces, top},
-            {flag_setting::bottom_faces, bottom}};
+    const bool on[4] = {front, side, top, bottom};
+    box_states states;
+    for (int i = 0; i < 4; ++i) states.emplace_back(face_kind_choices[i].flag, on[i]);
+    return states;
 }
 const box_states all_faces = faces(true, true, true, true);
 

@@ -353,10 +353,8 @@ engine_run run_engine(const settings_case& c, const std::vector<face_points>& fa
     keeper.e = e.get();
     for (flag_setting box : c.boxes) settings.set_checked(box, true);
     const std::string kinds = c.faces;
-    settings.set_checked(flag_setting::front_faces, kinds.find("front") != std::string::npos);
-    settings.set_checked(flag_setting::side_faces, kinds.find("side") != std::string::npos);
-    settings.set_checked(flag_setting::top_faces, kinds.find("top") != std::string::npos);
-    settings.set_checked(flag_setting::bottom_faces, kinds.find("bottom") != std::string::npos);
+    for (const face_kind_choice& kind : face_kind_choices)
+        settings.set_checked(kind.flag, kinds.find(kind.word) != std::string::npos);
     if (c.face == 0) {
         import_face(*e, sample_face.string());
     } else {
