@@ -44,11 +44,11 @@ void scan_ink(const screen_raster& raster, ink_cells& ink);
 // the column-by-column scan (no two entries share a cell).
 void collect_entries(const screen_raster& raster, const ink_cells& ink, sprite_table& table);
 
-// The flags of the entries' prefixes, from their neighbours by screen position (diagonal
-// cells do not count, and a neighbour that a reduction leaves out still counts): edge_flag
-// (prefix 128) for a border cell, one without a left neighbour, or one between left and right
-// neighbours that lacks one above or below; right_edge_flag (prefix 192) for a border cell or
-// one without a right neighbour; else the prefix is 64.
+// The flags of the entries, from their neighbours by screen position (diagonal cells do not
+// count, and a neighbour that a reduction leaves out still counts): edge_flag for a border
+// cell, one without a left neighbour, or one between left and right neighbours that lacks one
+// above or below; right_edge_flag for a border cell or one without a right neighbour. A sprite
+// line's prefix is 128 with edge_flag, else 192 with right_edge_flag, else 64.
 void set_neighbour_flags(const ink_cells& ink, sprite_table& table);
 
 // The part of the screen a reduction lists, as the largest column and row; a later flag
