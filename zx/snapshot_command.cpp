@@ -67,7 +67,8 @@ void write_snapshot(const std::string& file) {
             bytes = tape_bytes(program);
             break;
     }
-    write_whole_file(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    write_whole_file(file,
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace vistrel
