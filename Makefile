@@ -57,7 +57,7 @@ deb: build
 
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	@scripts/fuzz $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
 # The C++ sources that git tracks, laid out by the repository's .clang-format.
 CXX_SOURCES = git ls-files -z '*.cpp' '*.h'

@@ -93,10 +93,12 @@ listing read_listing(const std::string& file_name) {
     } catch (const error& failure) {
         throw error(file_name + ": " + failure.message());
     }
+    return read_listing_text(std::string_view(bytes.data(), bytes.size()), file_name);
+}
 
+listing read_listing_text(std::string_view text, const std::string& file_name) {
     // Lines end at LF or CR LF; a character with code 26 ends the file.
     std::vector<std::string_view> lines;
-    const std::string_view text(bytes.data(), bytes.size());
     const std::string_view body = text.substr(0, text.find('\x1A'));
     for (std::size_t start = 0; start < body.size();) {
         std::size_t end = body.find('\n', start);
@@ -165,8 +167,9 @@ listing read_listing(const std::string& file_name) {
     trailer.take(trailer_opening);
     const bool negative = trailer.take("-");
     int64_t stated = 0;
-    if (!trailer.number(int64_t{INT32_MAX} + negative, stated) || !trailer.take(trailer_closing) ||
-        !trailer.at_end())
+    // The total is written as the views keep it, so a sign comes only before a number above 0.
+    if (!trailer.number(int64_t{INT32_MAX} + negative, stated) || (negative && stated == 0) ||
+        !trailer.take(trailer_closing) || !trailer.at_end())
         throw fail(quoted(lines[at]) + " is not the trailer line");
     if (negative) stated = -stated;
     // The count of data bytes is kept in 32 bits, as the views keep it.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vistrel {
@@ -29,5 +30,8 @@ struct listing {
 // raises vistrel::error with a message "FILE: line N: ..." (input/output failures "FILE:
 // MESSAGE").
 listing read_listing(const std::string& file_name);
+
+// The same for the bytes of a file already read, named in the messages as `file_name`.
+listing read_listing_text(std::string_view text, const std::string& file_name);
 
 }  // namespace vistrel

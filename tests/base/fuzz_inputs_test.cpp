@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,27 +8,11 @@
 #include <vector>
 
 #include "fuzz/checks.h"
+#include "support/fuzz_seeds.h"
 #include "support/temp_dir.h"
 
 namespace vistrel {
 namespace {
-
-namespace fs = std::filesystem;
-
-// The seeds of a fuzz target and the inputs of its past findings.
-std::vector<fs::path> inputs_of(const std::string& target) {
-    const fs::path root(VISTREL_SOURCE_DIR);
-    std::vector<fs::path> files;
-    for (const fs::path& dir :
-         {root / "fuzz" / "corpus" / target, root / "tests" / "regression" / target}) {
-        if (!fs::is_directory(dir)) continue;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            if (entry.is_regular_file()) files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 struct reader_case {
     const char* target;
@@ -41,9 +24,9 @@ void PrintTo(const reader_case& c, std::ostream* out) { *out << c.target; }
 class fuzz_inputs_test : public ::testing::TestWithParam<reader_case> {};
 
 TEST_P(fuzz_inputs_test, every_seed_and_past_finding_is_read_as_the_rules_say) {
-    const std::vector<fs::path> files = inputs_of(GetParam().target);
+    const std::vector<std::filesystem::path> files = testing::fuzz_inputs_of(GetParam().target);
     EXPECT_GE(files.size(), 5u) << "seeds of " << GetParam().target << " not found";
-    for (const fs::path& file : files) {
+    for (const std::filesystem::path& file : files) {
         // A copy of its own, so that the sanitizer sees any read past the input.
         const std::string bytes = testing::read_file(file);
         const std::unique_ptr<uint8_t[]> data(new uint8_t[bytes.size() + 1]);

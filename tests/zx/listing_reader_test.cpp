@@ -111,6 +111,8 @@ TEST(listing_reader, names_the_file_and_the_line_that_it_cannot_read) {
          "bad.txt: line 5: the trailer counts 12 bytes, the lines define 11"},
         {"a trailer without its word", one + trailer_opening + "11\r\n",
          "bad.txt: line 5: '" + trailer_opening + "11' is not the trailer line"},
+        {"a trailer with a signed zero", one + trailer_opening + "-0" + trailer_closing,
+         "bad.txt: line 5: '" + trailer_opening + "-0 \xE1\xE0\xE9\xF2' is not the trailer line"},
         {"a line after the trailer", one + trailer(11) + "\r\n",
          "bad.txt: line 6: nothing may follow the trailer line"},
     };
