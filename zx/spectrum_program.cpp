@@ -44,7 +44,7 @@ spectrum_program build_spectrum_program(const std::vector<listing>& listings) {
         throw error("the views need " + std::to_string(needed) + " bytes, but only " +
                     std::to_string(available) + " are free above the viewer");
 
-    program.bytes.resize(views_start + needed);
+    program.bytes.insert(program.bytes.end(), needed, uint8_t{0});
     put_word(program.bytes, views_start, static_cast<uint32_t>(view_count));
     std::size_t at = views_start + 2;
     for (const listing& l : listings) {

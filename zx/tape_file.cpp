@@ -1,5 +1,7 @@
 #include "zx/tape_file.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 namespace vistrel {
@@ -33,30 +35,30 @@ std::vector<uint8_t> loader_program(uint16_t origin) {
 }
 
 // One tape block: its length, the flag byte, the bytes and their XOR checksum.
-void put_block(std::vector<uint8_t>& tape, uint8_t flag, const std::vector<uint8_t>& bytes) {
-    const std::size_t length = bytes.size() + 2;
+void put_block(std::vector<uint8_t>& tape, uint8_t flag, const uint8_t* bytes, std::size_t size) {
+    const std::size_t length = size + 2;
     tape.push_back(static_cast<uint8_t>(length & 0xFF));
     tape.push_back(static_cast<uint8_t>(length >> 8));
     uint8_t checksum = flag;
     tape.push_back(flag);
-    for (uint8_t b : bytes) {
-        tape.push_back(b);
-        checksum ^= b;
-    }
+    tape.insert(tape.end(), bytes, bytes + size);
+    for (std::size_t i = 0; i < size; ++i) checksum ^= bytes[i];
     tape.push_back(checksum);
 }
 
+// A header block naming the file, then its data block.
 void put_file(std::vector<uint8_t>& tape, uint8_t type, const std::vector<uint8_t>& data,
               uint16_t parameter1, uint16_t parameter2) {
-    std::vector<uint8_t> header{type};
-    header.insert(header.end(), tape_name, tape_name + 10);
+    std::array<uint8_t, 17> header{type};
+    std::copy(tape_name, tape_name + 10, header.begin() + 1);
+    std::size_t at = 11;
     for (uint32_t word :
          {static_cast<uint32_t>(data.size()), uint32_t{parameter1}, uint32_t{parameter2}}) {
-        header.push_back(static_cast<uint8_t>(word & 0xFF));
-        header.push_back(static_cast<uint8_t>((word >> 8) & 0xFF));
+        header[at++] = static_cast<uint8_t>(word & 0xFF);
+        header[at++] = static_cast<uint8_t>((word >> 8) & 0xFF);
     }
-    put_block(tape, 0x00, header);
-    put_block(tape, 0xFF, data);
+    put_block(tape, 0x00, header.data(), header.size());
+    put_block(tape, 0xFF, data.data(), data.size());
 }
 
 }  // namespace
