@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -30,7 +31,6 @@ struct temp_slot {
 };
 temp_slot temp_slots[slot_count];
 
-struct sigaction previous_actions[2];
 constexpr int cleaned_signals[2] = {SIGINT, SIGTERM};
 
 extern "C" void remove_temporaries(int signal_number) {
@@ -51,7 +51,7 @@ void install_handlers() {
         action.sa_handler = remove_temporaries;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESETHAND;
-        ::sigaction(cleaned_signals[i], &action, &previous_actions[i]);
+        ::sigaction(cleaned_signals[i], &action, nullptr);
     }
 }
 
@@ -74,6 +74,24 @@ void release_name(int& slot) {
     if (slot >= 0) temp_slots[slot].state.store(slot_free);
     slot = -1;
 }
+
+// Holds SIGINT and SIGTERM back while a name is made and registered, so that a signal never
+// finds a file of ours that it does not know, nor removes a name that turned out not to be ours.
+class cleaned_signals_held {
+  public:
+    cleaned_signals_held() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal_number : cleaned_signals) sigaddset(&held, signal_number);
+        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~cleaned_signals_held() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    cleaned_signals_held(const cleaned_signals_held&) = delete;
+    cleaned_signals_held& operator=(const cleaned_signals_held&) = delete;
+
+  private:
+    sigset_t previous_;
+};
 
 // ---------------------------------------------------------------------------------------
 
@@ -141,6 +159,15 @@ bool no_unnamed_files(int errno_value) {
     throw io_error_from_errno(errno_value).concerning_file(name);
 }
 
+// Whether the sticky folder (such as /tmp) refuses to let this process rename over `old`:
+// only the folder's owner, the file's owner or a privileged process may.
+bool keeps_others_files(const std::string& folder, const struct stat& old) {
+    struct stat status;
+    if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & S_ISVTX) == 0) return false;
+    const uid_t user = ::geteuid();
+    return user != 0 && status.st_uid != user && old.st_uid != user;
+}
+
 // The old file's owner and permissions, where the process may set them.
 void take_over(int fd, const struct stat& old) {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
@@ -165,31 +192,10 @@ int file_replacement::begin(const std::string& name) {
         // A file that may not be written is refused as before, though a new one could be.
         if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
             fail(errno, name);
+        // A sticky folder (such as /tmp) lets only its owner or the file's rename over the
+        // file: such a file is written in place, as any file that may be written could be.
         const std::string folder = folder_of(target_);
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            way_ = way::unnamed;
-            fd_ = fd;
-        } else if (no_unnamed_files(errno)) {
-            for (unsigned attempt = 0; attempt < 100; ++attempt) {
-                const std::string candidate = candidate_name(target_, attempt);
-                const int named =
-                    ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                if (named >= 0) {
-                    temp_ = candidate;
-                    slot_ = hold_name(temp_);
-                    way_ = way::named;
-                    fd_ = named;
-                    break;
-                }
-                if (errno == EEXIST) continue;
-                if (!folder_refuses_new_files(errno)) fail(errno, name);
-                break;
-            }
-        } else if (!folder_refuses_new_files(errno)) {
-            fail(errno, name);
-        }
-        if (fd_ >= 0 && exists) take_over(fd_, old);
+        if (!(exists && keeps_others_files(folder, old))) begin_new_file(folder, exists, old);
     }
     if (way_ == way::in_place) {
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -202,19 +208,51 @@ int file_replacement::begin(const std::string& name) {
     return fd_;
 }
 
+// Opens the new file beside the old one: unnamed where the file system can, else under a
+// hidden name; in a folder that refuses new files nothing is opened (the file is then
+// written in place).
+void file_replacement::begin_new_file(const std::string& folder, bool exists,
+                                      const struct stat& old) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        way_ = way::unnamed;
+        fd_ = fd;
+    } else if (no_unnamed_files(errno)) {
+        for (unsigned attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate = candidate_name(target_, attempt);
+            cleaned_signals_held held;
+            const int named =
+                ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (named >= 0) {
+                temp_ = candidate;
+                slot_ = hold_name(temp_);
+                way_ = way::named;
+                fd_ = named;
+                break;
+            }
+            if (errno == EEXIST) continue;
+            if (!folder_refuses_new_files(errno)) fail(errno, name_);
+            break;
+        }
+    } else if (!folder_refuses_new_files(errno)) {
+        fail(errno, name_);
+    }
+    if (fd_ >= 0 && exists) take_over(fd_, old);
+}
+
 void file_replacement::link_unnamed_file() {
     // The descriptor's name in /proc links it in without privileges (AT_EMPTY_PATH needs
     // them); the new name is a hidden one, renamed over the old file at once.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate = candidate_name(target_, attempt);
-        slot_ = hold_name(candidate);
+        cleaned_signals_held held;
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            slot_ = hold_name(candidate);
             temp_ = candidate;
             return;
         }
         const int reason = errno;
-        release_name(slot_);
         if (reason == ENOENT &&
             ::linkat(fd_, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0) {
             slot_ = hold_name(candidate);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 namespace vistrel {
@@ -15,7 +17,8 @@ namespace vistrel {
 // one's permissions, and its owner where the process may set it. An existing file that may not
 // be written is refused ("File access denied"), a symbolic link keeps pointing where it did
 // and its target is replaced, and a file that is not a regular one (a device, a pipe) or that
-// lies in a folder that cannot take a new file is written in place, as it always was.
+// lies in a folder that cannot take a new file (or, being sticky, keeps the old one from being
+// renamed over) is written in place, as it always was.
 class file_replacement {
   public:
     file_replacement() = default;
@@ -35,6 +38,7 @@ class file_replacement {
   private:
     enum class way { none, in_place, unnamed, named };
 
+    void begin_new_file(const std::string& folder, bool exists, const struct stat& old);
     void link_unnamed_file();
 
     way way_ = way::none;

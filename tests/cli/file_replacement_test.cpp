@@ -375,6 +375,22 @@ TEST(file_replacement, a_file_in_a_folder_that_takes_no_new_file_is_written_in_p
     EXPECT_EQ(read_file("sprites90.txt"), expected);
 }
 
+TEST(file_replacement, another_users_writable_file_in_a_sticky_folder_is_written_in_place) {
+    if (!testing::running_as_root()) GTEST_SKIP() << "needs a file that belongs to another user";
+    const std::string expected = reference_listing(small_series, "sprites90.txt");
+    testing::temp_dir dir;
+    write_file("original.txt", grid_face(176));
+    write_file("sprites90.txt", old_bytes);
+    fs::permissions("sprites90.txt", fs::perms(0666));
+    // Like /tmp: anyone may make files, but only a file's owner may rename over it.
+    fs::permissions(dir.path(), fs::perms::all | fs::perms::sticky_bit);
+    const auto r = run_vistrel(small_series, as_nobody());
+    fs::permissions(dir.path(), fs::perms(0755));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file("sprites90.txt"), expected);
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"original.txt", "sprites90.txt"}));
+}
+
 TEST(file_replacement, concurrent_series_in_one_folder_each_leave_one_whole_listing) {
     const std::vector<std::string> narrow = {"--decimal-separator", ",", "--depth-levels", "12",
                                              "--width-levels",      "1", "series90"};
