@@ -399,6 +399,13 @@ void apply_setting(const step& s, settings_record& settings) {
     }
 }
 
+// Writes `text` to standard output and flushes it, so that a full disk or a closed pipe
+// behind it fails the command instead of losing the text.
+void write_standard_output(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw io_error_from_errno(errno).concerning_file("standard output");
+}
+
 void run_command(const step& s, engine& e) {
     switch (s.kind) {
         case step_kind::run_import:
@@ -414,7 +421,7 @@ void run_command(const step& s, engine& e) {
             diagonal_series(e);
             break;
         case step_kind::run_report:
-            std::fputs(report_listings(s.listings).c_str(), stdout);
+            write_standard_output(report_listings(s.listings));
             break;
         case step_kind::run_snapshot:
             write_snapshot(s.text);
@@ -596,12 +603,14 @@ int run_command_line(int argc, char** argv) {
                      u.message.c_str());
         return 2;
     }
-    if (args.help) {
-        std::fputs(usage_text, stdout);
-        return 0;
-    }
-    if (args.version) {
-        std::printf("vistrel %s\n", VISTREL_VERSION);
+    if (args.help || args.version) {
+        try {
+            write_standard_output(args.help ? std::string(usage_text)
+                                            : std::string("vistrel ") + VISTREL_VERSION + "\n");
+        } catch (const error& failure) {
+            print_line("vistrel: " + failure.file() + ": " + with_full_stop(failure.message()));
+            return 1;
+        }
         return 0;
     }
     const char separator = args.decimal_separator.value_or(regional_decimal_separator());

@@ -17,9 +17,10 @@ using vistrel::testing::run_options;
 // The run starts without a display (run_vistrel); the screenshot run draws off screen.
 run_options screenshot_run(const fs::path& folder, const std::string& out,
                            const std::string& picture) {
-    return {.environment = {"QT_QPA_PLATFORM=offscreen", "VISTREL_SCREENSHOT=" + out,
-                            "VISTREL_SCREENSHOT_IMPORT=" + picture},
-            .directory = folder.string()};
+    run_options options = vistrel::testing::in_folder(folder.string());
+    options.environment = {"QT_QPA_PLATFORM=offscreen", "VISTREL_SCREENSHOT=" + out,
+                           "VISTREL_SCREENSHOT_IMPORT=" + picture};
+    return options;
 }
 
 }  // namespace

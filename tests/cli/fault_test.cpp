@@ -19,6 +19,7 @@ namespace vistrel {
 namespace {
 
 using testing::read_file;
+using testing::run_options;
 using testing::run_vistrel;
 using testing::running_as_root;
 using testing::write_file;
@@ -142,6 +143,28 @@ TEST_F(fault_test, a_full_disk_under_a_listing_gives_the_system_error_and_keeps_
         EXPECT_TRUE(fs::is_symlink(c.listing));
         EXPECT_EQ(read_file("original.txt"), small_face());
         fs::remove(c.listing);
+    }
+}
+
+TEST_F(fault_test, a_full_disk_under_standard_output_fails_what_prints_there) {
+    if (!have_dev_full()) GTEST_SKIP() << "no /dev/full";
+    write_file("original.txt", small_face());
+    ASSERT_EQ(run_vistrel({"--decimal-separator", ",", "source"}).status, 0);
+    run_options to_full_disk;
+    to_full_disk.standard_output = "/dev/full";
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"report"}, "vistrel: report: standard output: I/O error 28.\n"},
+        {{"--help"}, "vistrel: standard output: I/O error 28.\n"},
+        {{"--version"}, "vistrel: standard output: I/O error 28.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const auto r = run_vistrel(c.args, to_full_disk);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.message);
     }
 }
 

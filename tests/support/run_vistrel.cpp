@@ -40,7 +40,10 @@ running_vistrel::running_vistrel(const std::vector<std::string>& args, const run
     if (pid_ == 0) {
         const int null_fd = open("/dev/null", O_RDONLY);
         dup2(null_fd, 0);
-        dup2(out_fd_, 1);
+        const int out_fd = options.standard_output.empty()
+                               ? out_fd_
+                               : open(options.standard_output.c_str(), O_WRONLY);
+        dup2(out_fd, 1);
         dup2(err_fd_, 2);
         // No display: a run without a command must not open a window here.
         unsetenv("DISPLAY");

@@ -18,8 +18,9 @@ struct run_result {
 struct run_options {
     std::vector<std::string> environment;  // "NAME=VALUE" set, "NAME" alone unset
     long long file_size_limit = -1;        // RLIMIT_FSIZE in bytes (SIGXFSZ ignored), or none
-    bool as_nobody = false;  // run as the unprivileged user "nobody" when the tests are root
-    std::string directory;   // the folder it runs in; empty: the current one
+    bool as_nobody = false;       // run as the unprivileged user "nobody" when the tests are root
+    std::string directory;        // the folder it runs in; empty: the current one
+    std::string standard_output;  // a file that takes its standard output instead of `out`
 };
 
 // The options of a plain run in `folder`.
