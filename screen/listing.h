@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "screen/raster.h"
 
@@ -27,6 +28,10 @@ void start_view(screen_raster& raster, sprite_table& table, const std::string& l
 // data bytes to the total. Returns the number of sprites listed (0 when nothing is written).
 int32_t list_view(const screen_raster& raster, sprite_table& table, const std::string& label,
                   const view_settings& settings, listing_target target);
+
+// The trailer line "; всего: N байт": its text before and after N, in Windows-1251.
+inline constexpr std::string_view trailer_opening = "; \xE2\xF1\xE5\xE3\xEE: ";
+inline constexpr std::string_view trailer_closing = " \xE1\xE0\xE9\xF2";
 
 // The trailer "; всего: N байт" in Windows-1251, then the file is closed.
 void write_trailer(output_text_file& listing_file, int32_t byte_total);

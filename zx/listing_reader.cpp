@@ -1,17 +1,17 @@
 #include "zx/listing_reader.h"
 
+#include <unistd.h>
+
 #include <string_view>
 
 #include "base/error.h"
 #include "base/fp.h"
 #include "base/text_file.h"
+#include "screen/listing.h"
+#include "views/commands.h"
 
 namespace vistrel {
 namespace {
-
-// "; всего: " and " байт" in Windows-1251, as the trailer line writes them.
-constexpr std::string_view trailer_opening = "; \xE2\xF1\xE5\xE3\xEE: ";
-constexpr std::string_view trailer_closing = " \xE1\xE0\xE9\xF2";
 
 // Reads one line's fields left to right; every step says whether the text held what it wants.
 struct line_cursor {
@@ -183,6 +183,17 @@ listing read_listing_text(std::string_view text, const std::string& file_name) {
     out.record_size = record_size == 0 ? 10 : record_size;
     out.byte_total = stated;
     return out;
+}
+
+std::vector<std::string> folder_listing_names() {
+    std::vector<std::string> names;
+    for (const char* name : {source_listing_name, straight_listing_name, diagonal_listing_name}) {
+        if (::access(name, F_OK) == 0) names.push_back(name);
+    }
+    if (names.empty())
+        throw error(std::string("no listing in the folder: ") + source_listing_name + ", " +
+                    straight_listing_name + " and " + diagonal_listing_name + " are all missing");
+    return names;
 }
 
 }  // namespace vistrel

@@ -34,4 +34,8 @@ listing read_listing(const std::string& file_name);
 // The same for the bytes of a file already read, named in the messages as `file_name`.
 listing read_listing_text(std::string_view text, const std::string& file_name);
 
+// The listings in the current folder, of source.txt, sprites90.txt and sprites45.txt in that
+// order, those present; none of them raises the error that says so.
+std::vector<std::string> folder_listing_names();
+
 }  // namespace vistrel

@@ -1,14 +1,11 @@
 #include "zx/snapshot_command.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "base/error.h"
 #include "base/text_file.h"
-#include "views/commands.h"
 #include "zx/listing_reader.h"
 #include "zx/snapshot_file.h"
 #include "zx/spectrum_program.h"
@@ -41,12 +38,7 @@ void write_snapshot(const std::string& file) {
         throw error(file + ": the file name must end in .z80, .sna or .tap");
 
     std::vector<listing> listings;
-    for (const char* name : {source_listing_name, straight_listing_name, diagonal_listing_name}) {
-        if (::access(name, F_OK) == 0) listings.push_back(read_listing(name));
-    }
-    if (listings.empty())
-        throw error(std::string("no listing in the folder: ") + source_listing_name + ", " +
-                    straight_listing_name + " and " + diagonal_listing_name + " are all missing");
+    for (const std::string& name : folder_listing_names()) listings.push_back(read_listing(name));
 
     spectrum_program program;
     try {

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "base/error.h"
-#include "views/commands.h"
 #include "zx/draw_routine.h"
 
 namespace vistrel {
@@ -67,17 +65,7 @@ std::string view_report(const std::string& file_name, const listing& views) {
 }
 
 std::string report_listings(const std::vector<std::string>& file_names) {
-    std::vector<std::string> files = file_names;
-    if (files.empty()) {
-        for (const char* name :
-             {source_listing_name, straight_listing_name, diagonal_listing_name}) {
-            std::error_code ignored;
-            if (std::filesystem::exists(name, ignored)) files.push_back(name);
-        }
-        if (files.empty())
-            throw error(std::string("no listing in the folder (") + source_listing_name + ", " +
-                        straight_listing_name + ", " + diagonal_listing_name + ")");
-    }
+    const std::vector<std::string> files = file_names.empty() ? folder_listing_names() : file_names;
     std::string out;
     for (const std::string& file : files) {
         if (!out.empty()) out += "\n";

@@ -150,7 +150,8 @@ TEST(report_command, fails_with_the_readers_message_naming_the_file_and_line) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(
         run.err,
-        "vistrel: report: no listing in the folder (source.txt, sprites90.txt, sprites45.txt)\n");
+        "vistrel: report: no listing in the folder: source.txt, sprites90.txt and sprites45.txt "
+        "are all missing.\n");
 }
 
 }  // namespace
