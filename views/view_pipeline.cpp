@@ -34,6 +34,7 @@ class view_workers {
         std::fegetenv(&environment_);
         // Where the system gives fewer threads than asked, the views make do with those it
         // gives; with none, the caller projects them itself.
+        threads_.reserve(static_cast<std::size_t>(threads));  // so that no running thread is moved
         try {
             for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
