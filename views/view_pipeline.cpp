@@ -34,7 +34,8 @@ class view_workers {
         std::fegetenv(&environment_);
         // Where the system gives fewer threads than asked, the views make do with those it
         // gives; with none, the caller projects them itself.
-        threads_.reserve(static_cast<std::size_t>(threads));  // so that no running thread is moved
+        // Room for every thread first: running out of memory then comes before any runs.
+        threads_.reserve(static_cast<std::size_t>(threads));
         try {
             for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
