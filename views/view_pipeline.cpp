@@ -32,10 +32,10 @@ class view_workers {
         : count_(count), project_(project), slots_(static_cast<std::size_t>(threads) * 2) {
         // The workers compute as the calling thread does: same rounding and precision.
         std::fegetenv(&environment_);
-        // Where the system gives fewer threads than asked, the views make do with those it
-        // gives; with none, the caller projects them itself.
         // Room for every thread first: running out of memory then comes before any runs.
         threads_.reserve(static_cast<std::size_t>(threads));
+        // Where the system gives fewer threads than asked, the views make do with those it
+        // gives; with none, the caller projects them itself.
         try {
             for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
         } catch (const std::system_error&) {
