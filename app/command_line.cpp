@@ -54,7 +54,7 @@ constexpr const char* usage_text =
     "Controls (TEXT is taken as typed and converted when a command reads it):\n"
     "  --depth-levels TEXT        depth levels (5)\n"
     "  --width-levels TEXT        width levels (2)\n"
-    "  --depth-coefficient TEXT   depth coefficient (0,007, with the decimal separator)\n"
+    "  --depth-coefficient TEXT   depth coefficient (0.007, written with the decimal separator)\n"
     "  --offset-z TEXT            offset along Z (90)\n"
     "  --offset-x TEXT            offset along X (0)\n"
     "  --offset-y TEXT            offset along Y (0)\n"
@@ -539,8 +539,8 @@ int run_commands(const parsed_arguments& args, char separator) {
         warning.warn(bitmap + " has no ink pixel at the thresholds R " +
                      std::to_string(settings.position(slider_setting::threshold_r)) + ", G " +
                      std::to_string(settings.position(slider_setting::threshold_g)) + ", B " +
-                     std::to_string(settings.position(slider_setting::threshold_b)) + "; " +
-                     point_file_name + " is empty");
+                     std::to_string(settings.position(slider_setting::threshold_b)) +
+                     ": the face has no point");
     };
 
     for (const step& s : args.steps) {

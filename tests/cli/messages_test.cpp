@@ -123,7 +123,7 @@ TEST_F(messages_test, warnings_tell_of_an_empty_import_an_empty_series_and_unuse
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               "vistrel: warning: white.bmp has no ink pixel at the thresholds R 255, G 255, B "
-              "255; original.txt is empty\n");
+              "255: the face has no point\n");
     EXPECT_EQ(read_file("original.txt"), "");
 
     write_file("original.txt", small_face());
@@ -151,8 +151,8 @@ TEST_F(messages_test, strict_fails_the_command_that_warns_and_leaves_its_file) {
     const std::vector<case_> cases = {
         {{"--strict", "import", "white.bmp", "series90"},
          "original.txt",
-         "vistrel: import: white.bmp has no ink pixel at the thresholds R 255, G 255, B 255; "
-         "original.txt is empty (a warning, failed by --strict)\n"},
+         "vistrel: import: white.bmp has no ink pixel at the thresholds R 255, G 255, B 255: "
+         "the face has no point (a warning, failed by --strict)\n"},
         {{"--strict", "--width-levels", "-2", "series90", "source"},
          "sprites90.txt",
          "vistrel: series90: builds no view (depth levels 5, width levels -2) (a warning, failed "
