@@ -463,11 +463,10 @@ std::string compiled_views_source(const std::vector<folder_listing>& listings,
 }
 
 void write_compiled_views(const std::string& file, bool or_into_screen) {
-    // Listings without a view compile to the heading alone.
-    std::vector<folder_listing> listings;
-    for (const std::string& name : folder_listing_names())
-        listings.push_back({name, read_listing(name)});
-    const std::string text = compiled_views_source(listings, or_into_screen);
+    // Listings without a view are refused as `snapshot` refuses them: a game that includes
+    // the heading alone would fail only when it calls a routine that is not there.
+    const std::string text =
+        compiled_views_source(read_folder_listings("to compile"), or_into_screen);
     output_text_file out;
     out.open(file);
     for (std::size_t start = 0; start < text.size();) {

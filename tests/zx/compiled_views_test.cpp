@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "screen/listing_reader.h"
+#include "support/engine_fixture.h"
 #include "support/listing_table.h"
 #include "support/run_vistrel.h"
 #include "support/samples.h"
@@ -246,6 +247,9 @@ TEST(compile_command, fails_without_listings_or_with_a_label_twice_and_writes_no
         {"a listing that does not read",
          {{"sprites90.txt", "ONE\r\nDEFB ?\r\n"}},
          "vistrel: compile: sprites90.txt: line 2: 'DEFB ?' is not the count line of ONE.\n"},
+        {"a listing without a view",
+         {{"sprites90.txt", testing::trailer(0)}},
+         "vistrel: compile: sprites90.txt lists no view to compile.\n"},
         {"one label in two listings",
          {{"sprites90.txt", one_view}, {"sprites45.txt", one_view}},
          "vistrel: compile: two views are labelled ONE, so ONE_CODE would name two routines.\n"},
