@@ -8,7 +8,7 @@
 namespace vistrel {
 
 // The maze's own options, which no control of the window holds: the wall faces beyond the
-// folder's, their colours and the floor.
+// folder's, their colours, the floor and the machine.
 
 // The wall faces a map can name: '#' and '1' are face 1, '2' to '9' faces 2 to 9. Arrays by face
 // number have maze_wall_faces + 1 entries, entry 0 unused.
@@ -28,6 +28,9 @@ struct maze_options {
     uint8_t open_attribute = default_maze_attribute;
     // The edges of the open cells' floor and ceiling squares, drawn beneath the walls.
     bool floor_lines = false;
+    // The Spectrum that the program is written for: a 48K, or a 128K (its views' data in the
+    // banks, its two screens flipped).
+    bool machine_128 = false;
 };
 
 }  // namespace vistrel

@@ -55,8 +55,22 @@ MAZE_ORG        equ 8000h       ; above the memory that the display slows down
 STACK_TOP       equ HANDLER     ; the stack grows down from the handler (spectrum_start.asm)
 BLOCKS          equ 0FF00h      ; the map byte of block n at BLOCKS + n (1 to 254), after the
                                 ; vector table (spectrum_start.asm), whose last byte is at 0FF00h
-ATTRIBUTE_VALUES equ 0FD00h     ; the attribute of each index, below the stack
 MAZE_END        equ 0FD00h      ; the program and its tables end below the stack
+; On a 128K the top 16K is where the views' banks come in, so the tables lie below it.
+BLOCKS_128K     equ 0BF00h
+MAZE_END_128K   equ 0BD00h
+        if MAZE_128
+TABLES_PAGE     equ 0BDh        ; the handler at 0BDBDh, the vectors at 0BE00h
+blocks_at       equ BLOCKS_128K
+tables_end      equ MAZE_END_128K
+        else
+blocks_at       equ BLOCKS
+tables_end      equ MAZE_END
+        endif
+ATTRIBUTE_VALUES equ tables_end ; the attribute of each index, below the stack
+PAGING_PORT     equ 7FFDh       ; 128K: bits 0 to 2 the bank at 0C000h, bit 3 screen 7 shown
+SHOW_SCREEN_7   equ 8
+BANK_7          equ 7
 BORDER          equ 7
 BUMP_BORDER     equ 2           ; red while a step into a wall is refused
 BUMP_FRAMES     equ 4
@@ -99,6 +113,11 @@ maze_facing:    defb 0
 start_up:
         di
         ld sp,STACK_TOP
+        if MAZE_128
+        xor a                   ; screen 5 shown while the start sets up both
+        ld (shown_screen),a
+        call page_bank
+        endif
         ld a,BORDER
         out (0FEh),a
         call set_up_interrupts
@@ -110,6 +129,9 @@ start_up:
         ld (hl),a
         ldir
         call set_up_attributes
+        if MAZE_128
+        call start_screens
+        endif
         ld hl,(map_start)
         ld (maze_x),hl          ; maze_x, maze_y
         ld a,(map_start + 2)
@@ -168,11 +190,28 @@ bump_frame:
         out (0FEh),a
         jr walk
 
+        if MAZE_128
+; Composes the view from the player's cell into screen 5 while screen 7 shows the last one,
+; shows screen 5 from the next frame interrupt on, then makes screen 7 its copy and shows it
+; again: the screens are the same by then, so the frame that the beam draws meanwhile is whole.
+redraw:
+        call maze_compose
+        di                      ; (an interrupt taken just after the show's LD A,I would read
+        call maze_show          ; as interrupts off, and leave them off)
+        ei
+        halt
+        xor a
+        call show_screen
+        call copy_screen
+        ld a,SHOW_SCREEN_7
+        jp show_screen
+        else
 ; Composes the view from the player's cell and shows it at the next frame interrupt.
 redraw:
         call maze_compose
         halt
         jp maze_show
+        endif
 
         if defined MAZE_KEY_SCRIPT
 ; The recording build (scripts/maze-screenshot) takes its keys from a script instead of the
@@ -321,7 +360,7 @@ find_walls:
         ld (rows_left),a
         ld hl,(rows_address)
         ld (row_at),hl
-        ld iy,BLOCKS + 1
+        ld iy,blocks_at + 1
 find_walls_row:
         ld hl,(row_at)
         ld a,(hl)               ; the depth
@@ -520,7 +559,7 @@ compose_cell:
         ld hl,(far_cell_at)
         ld bc,10                ; its layers
         add hl,bc
-        ld b,BLOCKS / 256
+        ld b,blocks_at / 256
 compose_layer:
         ld c,(hl)               ; the layer's block, 0 at the end
         inc c
@@ -598,7 +637,7 @@ compose_under:
         pop hl
         inc a
         jp z,compose_end
-        ld b,BLOCKS / 256
+        ld b,blocks_at / 256
         jp compose_layer
 compose_whole:
         ld hl,composed_coverage
@@ -764,7 +803,11 @@ show_record:
         inc hl
         ld a,d
         or a
+        if MAZE_128
+        jp z,show_bank
+        else
         jp z,show_done
+        endif
         ex de,hl
         ld sp,hl
         ex de,hl
@@ -849,12 +892,94 @@ show_far_cell:
         ld (hl),d
         put_attribute c
         jp show_record
+        if MAZE_128
+; A word below 100h: 0 ends the list, else its low byte (bit 7 set) the bank of what follows.
+show_bank:
+        or e
+        jp z,show_done
+        ld sp,(show_stack)      ; off the records, to call
+        ld a,e
+        call page_bank
+        exx
+        jp show_record
+        endif
 show_done:
         ld sp,(show_stack)
         pop af
         ret po
         ei
         ret
+
+        if MAZE_128
+; A = the bank (bits 0 to 2) to page in at 0C000h, the shown screen kept. Changes A.
+page_bank:
+        and 7
+        ld (paged_bank),a
+page_again:
+        push bc
+        ld b,a
+        ld a,(shown_screen)
+        or b
+        ld bc,PAGING_PORT
+        out (c),a
+        pop bc
+        ret
+
+; A = SHOW_SCREEN_7 to show screen 7, 0 for screen 5; the paged bank kept. Changes A.
+show_screen:
+        ld (shown_screen),a
+        ld a,(paged_bank)
+        jr page_again
+
+; The groups' code that lies in bank A follows: the bank paged in, and noted on the show list
+; at DE, so that the show pages it in too.
+compose_bank:
+        call page_bank
+        or 80h
+        ld (de),a
+        inc de
+        xor a
+        ld (de),a
+        inc de
+        ret
+
+; Screen 7 made the copy of screen 5 (in the variant with attributes, the attributes too), with
+; the interrupts on. Changes every register but SP.
+copy_screen:
+        ld a,(paged_bank)
+        push af
+        ld a,BANK_7
+        call page_bank
+        ld hl,4000h
+        ld de,0C000h
+        if MAZE_ATTRIBUTES
+        ld bc,1B00h
+        else
+        ld bc,1800h
+        endif
+copy_screen_bytes:
+        rept 16
+        ldi
+        endm
+        jp pe,copy_screen_bytes
+        pop af
+        jp page_bank
+
+; Both screens cleared alike, the open attribute everywhere, and screen 7 shown.
+start_screens:
+        ld a,BANK_7
+        call page_bank
+        ld hl,4000h
+        ld de,0C000h
+        ld bc,1B00h
+        ldir
+        xor a
+        call page_bank
+        ld a,SHOW_SCREEN_7
+        jp show_screen
+        else
+compose_bank    equ 0           ; a 48K has no banks
+        endif
 
 ; The attributes of the indices into their place: ATTRIBUTE_VALUES, below the stack.
 set_up_attributes:
@@ -877,6 +1002,10 @@ row_at:         defw 0
 show_stack:     defw 0
 show_counts:    defw 0          ; of the record being shown: inline cells, shared cells
 show_at:        defw 0
+        if MAZE_128
+shown_screen:   defb 0          ; SHOW_SCREEN_7 or 0
+paged_bank:     defb 0          ; the bank at 0C000h
+        endif
 far_cell_at:    defw 0
 state_ink:      defw 0
 state_coverage: defw 0

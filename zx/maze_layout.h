@@ -29,6 +29,7 @@ struct maze_layout_sizes {
     std::size_t below_8000h = 0;       // of the program's bytes, those below 8000h
     std::size_t free = 0;              // left of the memory the program may take
     std::size_t free_above_8000h = 0;  // of it, above 8000h
+    std::size_t banked = 0;            // 128K: of the views' bytes, those in the banks
 };
 
 struct maze_layout {
@@ -40,10 +41,17 @@ struct maze_layout {
     int32_t far_cells = 0;  // cells composed from their far layers
     int32_t far_depth = 0;  // the depth from which layers are far
     bool attributes = false;
+    bool machine_128 = false;
+    // 128K: each bank's bytes from 0C000h, in the order the program pages them in.
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> banks;
 };
 
-// Lays out the maze of the scene. Raises an error giving the bytes needed and the bytes free,
-// and the depth levels that fit, when the views and the map do not fit in the memory.
+// Lays out the maze of the scene, for a 48K or (the scene's options say) a 128K. A 128K program
+// keeps its renderer, the header, the map, the patterns and the tables from 6000h to 0BD00h, and
+// each group's code, records and far cells in a bank paged in at 0C000h (banks 0, 4, 6, 1, 3:
+// the ones that the display does not slow down first), group after group. Raises an error
+// giving the bytes needed and the bytes free, and the depth levels that fit, when the views and
+// the map do not fit in the memory.
 maze_layout lay_out_maze(const maze_scene& scene);
 
 }  // namespace vistrel

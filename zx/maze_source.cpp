@@ -216,6 +216,10 @@ void write_piece(program_writer& w, const placed_maze& maze, const data_piece& p
             w.words_line(words);
             return;
         }
+        case data_piece::kind::group_far:
+            w.label(label_of(piece));
+            w.words_line({word_of(maze, "lasts", static_cast<int32_t>(3 * piece.index)), {"0", 0}});
+            return;
     }
 }
 
@@ -293,9 +297,12 @@ void write_code_line(program_writer& w, const placed_maze& maze, const code_line
     } else if (line.register_name) {
         operand = std::string(1, line.register_name);
     }
-    w.instruction(
-        operand.empty() ? instruction_text(*form, {}) : instruction_text(*form, {operand}), bytes,
-        line.jump == code_line::jump_kind::none ? line.comment : "");
+    const std::string text =
+        operand.empty() ? instruction_text(*form, {})
+        : line.register_name && line.byte >= 0
+            ? instruction_text(*form, {std::string(1, line.register_name), operand})
+            : instruction_text(*form, {operand});
+    w.instruction(text, bytes, line.jump == code_line::jump_kind::none ? line.comment : "");
 }
 
 // The map, a byte a cell, each row with its picture; the rows of blocks; the attributes.
@@ -363,6 +370,8 @@ std::string label_of(const data_piece& piece) {
             return far_cell_label(piece.index);
         case data_piece::kind::far_groups:
             return far_groups_label(static_cast<int32_t>(piece.index));
+        case data_piece::kind::group_far:
+            return group_far_label(piece.index);
     }
     return "";
 }
@@ -402,6 +411,8 @@ piece_shape shape_of(const placed_maze& maze, const data_piece& piece) {
                 if (group.far && group.band == static_cast<int32_t>(piece.index)) size += 2;
             return {size, 1, 0, 0};
         }
+        case data_piece::kind::group_far:
+            return {4, 1, 0, 0};
     }
     return {0, 1, 0, 0};
 }
@@ -417,6 +428,7 @@ void write_maze_program(const placed_maze& maze, std::vector<uint8_t>& bytes, st
     write_opening(w, maze);
     w.text("MAZE_ATTRIBUTES equ " + std::string(maze.renderer.attributes ? "1" : "0") +
            "         ; the variant that writes the cells' attributes\n");
+    w.text("MAZE_128        equ 0         ; the 48K program\n");
     w.text(std::string(assembled::maze::source_text, sizeof assembled::maze::source_text));
     w.raw(maze.renderer.code.data(), maze.renderer.code.size());
     write_header(w, maze);
@@ -429,6 +441,21 @@ void write_maze_program(const placed_maze& maze, std::vector<uint8_t>& bytes, st
     write_tables(w, maze);
     bytes = w.take_bytes();
     source = w.take_source();
+}
+
+std::vector<std::pair<int32_t, std::vector<uint8_t>>> write_maze_banks(
+    const placed_maze& maze, const std::map<int32_t, uint32_t>& ends) {
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> banks;
+    for (const placed_bank& bank : maze.banks) {
+        program_writer w(static_cast<uint16_t>(maze_bank_start));
+        for (const code_line& line : bank.code) write_code_line(w, maze, line);
+        for (const data_piece& piece : bank.pieces) write_piece(w, maze, piece);
+        std::vector<uint8_t> bytes = w.take_bytes();
+        if (maze_bank_start + bytes.size() != ends.at(bank.bank))
+            throw error("the maze's layout is out of step");
+        banks.emplace_back(bank.bank, std::move(bytes));
+    }
+    return banks;
 }
 
 }  // namespace vistrel
