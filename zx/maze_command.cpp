@@ -31,6 +31,10 @@ void write_maze(engine& e, const std::string& map_file, const std::string& file)
     // and the map do not.
     if (write == write_maze_picture) return write(file, scene);
     try {
+        if (!program && e.maze.machine_128)
+            throw error(
+                "a 128K maze keeps its views in banks, which one run of pasmo does not make: "
+                "write it as a .z80, .sna or .tap program, or its source without --machine 128");
         if (program)
             write_program_file(file, (*program)(build_maze_program(scene)));
         else

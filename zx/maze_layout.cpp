@@ -45,9 +45,10 @@ std::vector<uint8_t> attributes_named(const maze_plan& plan) {
     return values;
 }
 
-// The patterns: the bytes that partial cells and far layers point to, and those that more than
-// one cell of the records shows (a pointer of 2 bytes takes less than 8 bytes more than once).
-void find_patterns(placed_maze& maze) {
+// The patterns: the bytes that partial cells and far layers point to, and (`share_cells`) those
+// that more than one cell of the records shows (a pointer of 2 bytes takes less than 8 bytes
+// more than once, but the show takes longer to copy a pattern than its own bytes).
+void find_patterns(placed_maze& maze, bool share_cells) {
     std::map<cell_bytes, int32_t> uses;
     const int32_t pointed = 1 << 20;
     for (const plan_cell& cell : maze.plan.cells)
@@ -56,7 +57,7 @@ void find_patterns(placed_maze& maze) {
                 if (o.coverage == no_cell_bytes) continue;
                 uses[o.ink] += pointed;
                 uses[o.coverage] += pointed;
-            } else if (o.ink != no_cell_bytes) {
+            } else if (o.ink != no_cell_bytes && share_cells) {
                 ++uses[o.ink];
             }
         }
@@ -105,8 +106,8 @@ struct attempt {
 };
 
 // The banks that a 128K program's groups go into, in turn: the even ones, which the display
-// does not slow down, first (2 and 5 are always in, 7 is the second screen).
-constexpr int32_t data_banks[] = {0, 4, 6, 1, 3};
+// does not slow down, first (2 and 5 are always in), bank 7 after its screen last.
+constexpr int32_t data_banks[] = {0, 4, 6, 1, 3, 7};
 
 // A group's pieces on a 128K: its records and partial cells, its far cells and its far group.
 std::vector<data_piece> group_pieces(const placed_maze& maze, std::size_t g) {
@@ -133,11 +134,12 @@ std::vector<data_piece> group_pieces(const placed_maze& maze, std::size_t g) {
 uint32_t place_bank(const placed_maze& maze, placed_bank& bank,
                     std::map<std::string, uint32_t>* placed = nullptr) {
     const std::map<std::string, std::size_t> at = place_code(bank.code);
-    uint32_t address = maze_bank_start;
+    const uint32_t start = bank_data_start(bank.bank);
+    uint32_t address = start;
     for (const code_line& line : bank.code) address += static_cast<uint32_t>(line.size());
     if (placed)
         for (const auto& [name, offset] : at)
-            (*placed)[name] = maze_bank_start + static_cast<uint32_t>(offset);
+            (*placed)[name] = start + static_cast<uint32_t>(offset);
     for (const data_piece& piece : bank.pieces) {
         const piece_shape shape = shape_of(maze, piece);
         const std::size_t pad = padding_at(shape, address);
@@ -182,7 +184,7 @@ bool fill_banks(placed_maze& maze, std::size_t& needed) {
         }
         // Into the next bank, where a group too big for a whole bank cannot go either.
         if (any) {
-            needed += place_bank(maze, current) - maze_bank_start;
+            needed += place_bank(maze, current) - bank_data_start(current.bank);
             maze.banks.push_back(std::move(current));
         }
         ++next;
@@ -192,12 +194,12 @@ bool fill_banks(placed_maze& maze, std::size_t& needed) {
         if (next >= std::size(data_banks) || place_bank(maze, current) > maze_bank_end)
             fits = false;
     }
-    needed += place_bank(maze, current) - maze_bank_start;
+    needed += place_bank(maze, current) - bank_data_start(current.bank);
     maze.banks.push_back(std::move(current));
     return fits;
 }
 
-attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
+attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_cells) {
     attempt out;
     const bool machine_128 = scene.options.machine_128;
     const std::vector<cell_group> groups = group_cells(plan);
@@ -211,7 +213,7 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
             throw error("the maze's cells take " + std::to_string(maze.attribute_values.size()) +
                         " attributes, more than the 16 its program tells apart");
     }
-    find_patterns(maze);
+    find_patterns(maze, share_cells);
     // The groups' code: on a 48K all of it here; on a 128K in the banks, and here the code
     // that runs them bank by bank.
     std::size_t banked = 0;
@@ -282,7 +284,9 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
     }
     const std::size_t lower_free = renderer_symbols::MAZE_ORG - lowest_origin - lower_jump;
     const std::size_t banks_free =
-        machine_128 ? std::size(data_banks) * (maze_bank_end - maze_bank_start) : 0;
+        machine_128 ? (std::size(data_banks) - 1) * (maze_bank_end - maze_bank_start) +
+                          (maze_bank_end - maze_screen_bank_start)
+                    : 0;
     if (!banks_fit || upper_end < data_start || lower_at > renderer_symbols::MAZE_ORG) {
         // What the views take, and what the memory after the renderer (and the banks) holds.
         out.needed = common_code + banked + sizes.map + sizes.tables + pieces_size + lower_jump;
@@ -346,8 +350,14 @@ attempt lay_out_views(const maze_scene& scene) {
          --far_depth) {
         const maze_plan plan = plan_maze(views, scene.options, far_depth);
         if (plan.blocks.size() > most_blocks) return best;
-        attempt tried = lay_out_plan(scene, plan);
+        // A 128K's banks may hold every cell's own bytes, which the show copies faster.
+        attempt tried = lay_out_plan(scene, plan, !scene.options.machine_128);
         if (tried.layout) return tried;
+        if (scene.options.machine_128) {
+            attempt shared = lay_out_plan(scene, plan, true);
+            if (shared.layout) return shared;
+            if (shared.needed < tried.needed) tried = std::move(shared);
+        }
         if (best.needed == 0 || tried.needed < best.needed) best = std::move(tried);
         // Where every layer is near whatever the far depth, one plan says all.
         if (plan.far_depth != far_depth) break;

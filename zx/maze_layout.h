@@ -49,7 +49,8 @@ struct maze_layout {
 // Lays out the maze of the scene, for a 48K or (the scene's options say) a 128K. A 128K program
 // keeps its renderer, the header, the map, the patterns and the tables from 6000h to 0BD00h, and
 // each group's code, records and far cells in a bank paged in at 0C000h (banks 0, 4, 6, 1, 3:
-// the ones that the display does not slow down first), group after group. Raises an error
+// the ones that the display does not slow down first; then bank 7 after its screen, from
+// 0DB00h), group after group. Raises an error
 // giving the bytes needed and the bytes free, and the depth levels that fit, when the views and
 // the map do not fit in the memory.
 maze_layout lay_out_maze(const maze_scene& scene);

@@ -447,12 +447,15 @@ std::vector<std::pair<int32_t, std::vector<uint8_t>>> write_maze_banks(
     const placed_maze& maze, const std::map<int32_t, uint32_t>& ends) {
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> banks;
     for (const placed_bank& bank : maze.banks) {
-        program_writer w(static_cast<uint16_t>(maze_bank_start));
+        const uint32_t start = bank_data_start(bank.bank);
+        program_writer w(static_cast<uint16_t>(start));
         for (const code_line& line : bank.code) write_code_line(w, maze, line);
         for (const data_piece& piece : bank.pieces) write_piece(w, maze, piece);
         std::vector<uint8_t> bytes = w.take_bytes();
-        if (maze_bank_start + bytes.size() != ends.at(bank.bank))
+        if (start + bytes.size() != ends.at(bank.bank))
             throw error("the maze's layout is out of step");
+        // From 0C000h: bank 7's screen, cleared, before its data.
+        bytes.insert(bytes.begin(), start - maze_bank_start, 0);
         banks.emplace_back(bank.bank, std::move(bytes));
     }
     return banks;

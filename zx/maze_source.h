@@ -17,8 +17,12 @@ namespace vistrel {
 inline constexpr int32_t maze_map_stride = 32;
 // The size of the views' data's header (zx/maze.asm, maze_data).
 inline constexpr std::size_t maze_header_size = 21;
-// Where a 128K's banks come in, and their end.
+// Where a 128K's banks come in, and their end; in bank 7, the second screen's, what follows it.
 inline constexpr uint32_t maze_bank_start = 0xC000, maze_bank_end = 0x10000;
+inline constexpr uint32_t maze_screen_bank = 7, maze_screen_bank_start = 0xDB00;
+inline constexpr uint32_t bank_data_start(int32_t bank) {
+    return bank == maze_screen_bank ? maze_screen_bank_start : maze_bank_start;
+}
 // The attributes that a cell's address can index (bits 0 to 2 and 5 of its high byte).
 inline constexpr std::size_t maze_attribute_indices = 40;
 

@@ -134,8 +134,14 @@ TEST_F(maze_128k_test, seven_depth_levels_of_the_full_field_fit_the_128k_and_not
     // Below the banks' window: the common part and its tables; each bank within its 16K.
     EXPECT_LE(layout.origin + layout.bytes.size() + layout.sizes.tables, maze_128k::MAZE_END_128K);
     for (const auto& [bank, bytes] : layout.banks) {
-        EXPECT_TRUE(bank == 0 || bank == 1 || bank == 3 || bank == 4 || bank == 6) << bank;
+        EXPECT_TRUE(bank == 0 || bank == 1 || bank == 3 || bank == 4 || bank == 6 || bank == 7)
+            << bank;
         EXPECT_LE(bytes.size(), 16384u);
+        // Bank 7's screen is the second one, clear.
+        if (bank == 7) {
+            EXPECT_TRUE(
+                std::all_of(bytes.begin(), bytes.begin() + 6912, [](uint8_t b) { return b == 0; }));
+        }
     }
 }
 
