@@ -107,6 +107,7 @@ std::vector<data_piece> pieces_of(const placed_maze& maze) {
 struct walk_late {
     int64_t most = std::numeric_limits<int64_t>::min();
     int32_t moves = 0, late_moves = 0;
+    std::vector<maze_layout::move_lateness> each;
 };
 walk_late walk_lateness(const placed_maze& maze) {
     const maze_plan& plan = maze.plan;
@@ -167,6 +168,7 @@ walk_late walk_lateness(const placed_maze& maze) {
                     late.most = std::max(late.most, l);
                     ++late.moves;
                     late.late_moves += l > 0 ? 1 : 0;
+                    late.each.push_back({x, y, from, tx, ty, tf, l});
                 }
             }
         }
@@ -275,6 +277,7 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
     layout.show_lateness = late.most;
     layout.walk_moves = late.moves;
     layout.late_moves = late.late_moves;
+    layout.moves = late.each;
 
     layout.origin = maze.origin;
     layout.groups = static_cast<int32_t>(groups.size());

@@ -46,6 +46,16 @@ struct maze_layout {
     // old view whole or the new one), the moves, and those whose show can end late.
     int64_t show_lateness = 0;
     int32_t walk_moves = 0, late_moves = 0;
+    // Each move's lateness, in the order above: from every open cell row by row, each facing
+    // from north, the turn right, the turn left, the step forward, the step back.
+    struct move_lateness {
+        int32_t x, y;
+        facing f;
+        int32_t to_x, to_y;
+        facing to_f;
+        int64_t late;
+    };
+    std::vector<move_lateness> moves;
 };
 
 // Lays out the maze of the scene. Raises an error giving the bytes needed and the bytes free,
