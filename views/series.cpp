@@ -131,137 +131,57 @@ series_layout start_series(engine& e, const series_row& row, model_use use) {
 
 namespace {
 
-// The views of a series rebuilt before each one: the point file read and both models built
-// again before the view is projected, then drawn, listed into `listing_file` (or handed to the
-// sink) with the progress step before or after as the row has it: the steps as first written,
-// one view after another.
-void run_views_rebuilding(engine& e, const series_row& row, const view_sink& sink,
-                          const series_layout& layout, const series_frame& frame,
-                          output_text_file* listing_file) {
-    const auto plot = std::make_unique<view_plot>();
-    projection_caches caches;
-    for (int64_t view = 0; view < layout.count(); ++view) {
-        const series_view at = layout.at(view);
-        std::exception_ptr failure;
-        plot->clear();
-        try {
-            const view_place place = start_series_view(e, row, layout, at, frame);
-            assemble_face(e.model, e.settings, ticked_face_kinds(e.settings));
-            plot_points(projected_model(e.model, row.model).data(), 1, e.model.point_count,
-                        projection_values_of(e), side_faces_at{}, place.depth, *plot, caches);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (e.progress_window.cancel_requested()) throw cancelled_by_user();
-        draw_plot(*plot, e.raster, e.preview, depth_colour(at.d));
-        if (failure) std::rethrow_exception(failure);
-        if (row.step == progress_step::before_listing) step_progress(e);
-        int32_t sprites = 0;
-        if (listing_file != nullptr) {
-            sprites = list_current_view(e, *listing_file);
-        } else {
-            sink(at, *plot);
-        }
-        keep_drawn_view(e, *plot, depth_colour(at.d), sprites);
-        if (row.step == progress_step::after_listing) step_progress(e);
-    }
-}
+// The views of a series started, projected, drawn and listed (or handed to the sink).
+void run_series_views(engine& e, const series_row& row, const view_sink& sink,
+                      const series_layout& layout, uint8_t placement_before) {
+    const bool straight = row.model == series_model::straight;
+    const bool listing = row.listing_name != nullptr;
+    output_text_file listing_file;
+    if (listing) listing_file.open(row.listing_name);
+    const series_frame frame{e.model.face_width, layout.half_width, placement_before};
 
-// What the calling thread keeps while it takes the views of a series in order (finish_view).
-struct views_in_order {
-    engine& e;
-    const series_row& row;
-    const view_sink& sink;
-    const series_layout& layout;
-    const series_frame& frame;
-    const listing_options& options;
-    output_text_file* listing_file;  // nullptr: the views go to the sink
-    // How far the finishing of the current view got, and the view before it.
-    enum class reached { started, drawn, listed } stage = reached::started;
-    const view_result* before = nullptr;
-    bool raster_holds_before = false;  // the raster holds the pixels of the view before
-};
-
-// The raster and the table as the steps in turn leave them at the current view: the raster
-// cleared by its start or holding its pixels once drawn, the table the entries of the last
-// view listed under the current view's label.
-void leave_raster_and_table(const views_in_order& s) {
-    engine& e = s.e;
-    const bool listing = s.listing_file != nullptr;
-    if (s.stage == views_in_order::reached::started) start_view(e.raster, e.sprites, e.sprite_name);
-    if (listing && s.stage == views_in_order::reached::listed) {
-        tabulate_view(e.raster, e.sprites, e.sprite_name, s.options);
+    if (e.rebuild_every_view) {
+        // Each view reads the point file and builds both models again before it is projected,
+        // then is drawn, listed (or handed to the sink) with the progress step before or after
+        // as the row has it: the steps as first written, one view after another.
+        const auto plot = std::make_unique<view_plot>();
+        projection_caches caches;
+        for (int64_t view = 0; view < layout.count(); ++view) {
+            const series_view at = layout.at(view);
+            std::exception_ptr failure;
+            plot->clear();
+            try {
+                const view_place place = start_series_view(e, row, layout, at, frame);
+                assemble_face(e.model, e.settings, ticked_face_kinds(e.settings));
+                plot_points(projected_model(e.model, row.model).data(), 1, e.model.point_count,
+                            projection_values_of(e), side_faces_at{}, place.depth, *plot, caches);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (e.progress_window.cancel_requested()) throw cancelled_by_user();
+            draw_plot(*plot, e.raster, e.preview, depth_colour(at.d));
+            if (failure) std::rethrow_exception(failure);
+            if (row.step == progress_step::before_listing) step_progress(e);
+            int32_t sprites = 0;
+            if (listing) {
+                sprites = list_current_view(e, listing_file);
+            } else {
+                sink(at, *plot);
+            }
+            keep_drawn_view(e, *plot, depth_colour(at.d), sprites);
+            if (row.step == progress_step::after_listing) step_progress(e);
+        }
+        e.progress_window.close();
+        if (listing) write_trailer(listing_file, e.byte_total);
         return;
     }
-    if (listing && s.before != nullptr) {
-        const auto raster = std::make_unique<screen_raster>();
-        draw_pixels(s.before->plot, s.before->inked, *raster);
-        tabulate_view(*raster, e.sprites, s.before->label, s.options);
-    }
-    e.sprites.name = e.sprite_name;
-}
 
-// Takes the view's result into the preview, the listing, the warnings, the kept views and the
-// progress bar; where it fails, or at the last view, leaves the raster and the table as
-// listing the views in turn would.
-void finish_view(views_in_order& s, int64_t view, view_result& result, const view_result* before) {
-    engine& e = s.e;
-    const series_view at = s.layout.at(view);
-    s.stage = views_in_order::reached::started;
-    s.before = before;
-    try {
-        e.sprite_name.assign(result.label);
-        const view_place place = s.row.place(at, s.frame);
-        e.origin_x = place.origin_x;
-        e.model.side_at_min_x = place.side_at_min_x;
-
-        if (e.progress_window.cancel_requested()) throw cancelled_by_user();
-        // The raster holds the view's pixels alone, as its start and drawing leave it: the view
-        // before's are taken out rather than the whole raster cleared.
-        if (s.raster_holds_before && before != nullptr) {
-            clear_pixels(before->plot, before->inked, e.raster);
-        } else {
-            start_view(e.raster, e.sprites, e.sprite_name);
-        }
-        draw_pixels(result.plot, result.inked, e.raster);
-        s.raster_holds_before = true;
-        const uint32_t colour = depth_colour(at.d);
-        draw_dots(result.plot, result.inked, e.preview, colour);
-        s.stage = views_in_order::reached::drawn;
-        if (result.failure) std::rethrow_exception(result.failure);
-        if (s.row.step == progress_step::before_listing) step_progress(e);
-        if (s.listing_file != nullptr) {
-            s.stage = views_in_order::reached::listed;
-            if (result.listed > 0) {
-                result.block.write_into(*s.listing_file);
-                e.byte_total =
-                    add_block_bytes(e.byte_total, result.listed, s.options.attribute_byte);
-            }
-            if (result.listed > 255 && e.count_over_255)
-                e.count_over_255(e.sprite_name, result.listed);
-        } else {
-            s.sink(at, result.plot);
-        }
-        e.drawn.keep(e.sprite_name, result.plot, result.inked, colour, result.listed,
-                     s.options.attribute_byte);
-        if (s.row.step == progress_step::after_listing) step_progress(e);
-    } catch (...) {
-        leave_raster_and_table(s);
-        throw;
-    }
-    if (view + 1 == s.layout.count()) leave_raster_and_table(s);
-}
-
-// The views of a series from a face read and assembled once: a view changes nothing of the
-// models but where the straight model's side faces stand, and that is given to each view's
-// projection. The views are projected and listed into blocks side by side (run_views); this
-// thread then takes them in order (finish_view), and leaves the raster and the sprite table as
-// listing the views in turn would: the last view's, or, where a view fails, as far as that
-// view got.
-void run_views_assembled_once(engine& e, const series_row& row, const view_sink& sink,
-                              const series_layout& layout, const series_frame& frame,
-                              output_text_file* listing_file) {
-    const bool straight = row.model == series_model::straight;
+    // The face is read and assembled once: a view changes nothing of the models but where
+    // the straight model's side faces stand, and that is given to each view's projection. The
+    // views are projected and listed into blocks side by side (run_views); this thread then
+    // takes them in order into the preview, the listing, the warnings, the kept views and the
+    // progress bar, and leaves the raster and the sprite table as listing the views in turn
+    // would: the last view's, or, where a view fails, as far as that view got.
     const face_model& m = e.model;
     const projection_values series_values = projection_values_of(e);
     const type_point* const model = projected_model(m, row.model).data();
@@ -284,15 +204,82 @@ void run_views_assembled_once(engine& e, const series_row& row, const view_sink&
         put_view_label(result.label, label_prefix, row, layout, layout.at(view));
         result.inked.find(result.plot);
         result.listed = 0;
-        if (result.failure || listing_file == nullptr) return;
+        if (result.failure || !listing) return;
         start_view(workspace.raster, workspace.table, result.label);
         draw_pixels(result.plot, result.inked, workspace.raster);
         result.listed =
             list_view(workspace.raster, workspace.table, result.label, options, result.block);
     };
-    views_in_order in_order{e, row, sink, layout, frame, options, listing_file};
+
+    // How far the finishing of the current view got.
+    enum class reached { started, drawn, listed };
+    struct {
+        int64_t view = -1;
+        const view_result* result = nullptr;
+        const view_result* before = nullptr;
+        reached stage = reached::started;
+    } current;
+    bool raster_holds_before = false;  // the raster holds the pixels of the view before
+    // The raster and the table as the steps in turn leave them at the current view: the
+    // raster cleared by its start or holding its pixels once drawn, the table the entries of
+    // the last view listed under the current view's label.
+    const auto leave_raster_and_table = [&] {
+        if (current.stage == reached::started) start_view(e.raster, e.sprites, e.sprite_name);
+        if (listing && current.stage == reached::listed) {
+            tabulate_view(e.raster, e.sprites, e.sprite_name, options);
+            return;
+        }
+        if (listing && current.before != nullptr) {
+            const auto raster = std::make_unique<screen_raster>();
+            draw_pixels(current.before->plot, current.before->inked, *raster);
+            tabulate_view(*raster, e.sprites, current.before->label, options);
+        }
+        e.sprites.name = e.sprite_name;
+    };
     steps.finish = [&](int64_t view, view_result& result, const view_result* before) {
-        finish_view(in_order, view, result, before);
+        const series_view at = layout.at(view);
+        current = {view, &result, before, reached::started};
+        try {
+            e.sprite_name.assign(result.label);
+            const view_place place = row.place(at, frame);
+            e.origin_x = place.origin_x;
+            e.model.side_at_min_x = place.side_at_min_x;
+
+            if (e.progress_window.cancel_requested()) throw cancelled_by_user();
+            // The raster holds the view's pixels alone, as its start and drawing leave it:
+            // the view before's are taken out rather than the whole raster cleared.
+            if (raster_holds_before && before != nullptr) {
+                clear_pixels(before->plot, before->inked, e.raster);
+            } else {
+                start_view(e.raster, e.sprites, e.sprite_name);
+            }
+            draw_pixels(result.plot, result.inked, e.raster);
+            raster_holds_before = true;
+            const uint32_t colour = depth_colour(at.d);
+            draw_dots(result.plot, result.inked, e.preview, colour);
+            current.stage = reached::drawn;
+            if (result.failure) std::rethrow_exception(result.failure);
+            if (row.step == progress_step::before_listing) step_progress(e);
+            if (listing) {
+                current.stage = reached::listed;
+                if (result.listed > 0) {
+                    result.block.write_into(listing_file);
+                    e.byte_total =
+                        add_block_bytes(e.byte_total, result.listed, options.attribute_byte);
+                }
+                if (result.listed > 255 && e.count_over_255)
+                    e.count_over_255(e.sprite_name, result.listed);
+            } else {
+                sink(at, result.plot);
+            }
+            e.drawn.keep(e.sprite_name, result.plot, result.inked, colour, result.listed,
+                         options.attribute_byte);
+            if (row.step == progress_step::after_listing) step_progress(e);
+        } catch (...) {
+            leave_raster_and_table();
+            throw;
+        }
+        if (view + 1 == layout.count()) leave_raster_and_table();
     };
     try {
         run_views(layout.count(), m.point_count, e.series_threads, steps,
@@ -302,20 +289,6 @@ void run_views_assembled_once(engine& e, const series_row& row, const view_sink&
         throw;
     }
     place_side_faces(e.model);
-}
-
-// The views of a series started, projected, drawn and listed (or handed to the sink).
-void run_series_views(engine& e, const series_row& row, const view_sink& sink,
-                      const series_layout& layout, uint8_t placement_before) {
-    const bool listing = row.listing_name != nullptr;
-    output_text_file listing_file;
-    if (listing) listing_file.open(row.listing_name);
-    const series_frame frame{e.model.face_width, layout.half_width, placement_before};
-    if (e.rebuild_every_view) {
-        run_views_rebuilding(e, row, sink, layout, frame, listing ? &listing_file : nullptr);
-    } else {
-        run_views_assembled_once(e, row, sink, layout, frame, listing ? &listing_file : nullptr);
-    }
     e.progress_window.close();
     if (listing) write_trailer(listing_file, e.byte_total);
 }
