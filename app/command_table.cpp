@@ -29,7 +29,7 @@ const command_row rows[] = {
         .menu = {.menu = window_menu::file,
                  .place = 10,
                  .name = "open_face",
-                 .title = window_text("vistrel::main_menu", "Открыть грань из bmp-файла…"),
+                 .title = window_text("vistrel::main_menu", "Открыть грань…"),
                  .keys = "Ctrl+O"},
         .run =
             [](engine& e, const operands& o) {
