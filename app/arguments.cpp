@@ -81,6 +81,13 @@ constexpr option_row options[] = {
     {"--[no-]draw-or", "", run_option::draw_or,
      "compile routines that OR the pixel bytes into the screen\n"
      "(--no-draw-or: that load them over it, the default)"},
+    {"--[no-]masks", "", run_option::masks,
+     "the view commands write each listing's masks beside it\n"
+     "(LISTING.masks), and export, compile and sheet carry every\n"
+     "view's mask: eight bytes a sprite, a bit set where the faces\n"
+     "cover the pixel, interleaved with the pixel bytes"},
+    {"--separate-masks", "", run_option::separate_masks,
+     "--masks, the exports keeping the masks apart from the records"},
     {"--strict", "", run_option::strict, "every warning is an error"},
     {"-C, --directory", "DIR", run_option::directory, "run in DIR", value_kind::folder},
     {"--", "", run_option::end_of_options,
@@ -240,6 +247,13 @@ void set_run_option(run_option option, const std::string& name, const std::strin
             break;
         case run_option::draw_or:
             out.draw_or = !negated;
+            break;
+        case run_option::masks:
+            out.masks = !negated;
+            if (negated) out.separate_masks = false;
+            break;
+        case run_option::separate_masks:
+            out.masks = out.separate_masks = true;
             break;
         case run_option::strict:
             out.strict = true;

@@ -176,6 +176,8 @@ class command_run {
           engine_(make_engine(settings_, bar_, separator)) {
         engine_->series_threads = args.jobs.value_or(processor_count());
         engine_->compiled_views_or = args.draw_or;
+        engine_->masks = args.masks;
+        engine_->separate_masks = args.separate_masks;
         bar_.set_label_source(&engine_->sprite_name);
         engine_->count_over_255 = [this](const std::string& label, int32_t count) {
             warning_.warn("view " + label + " lists " + std::to_string(count) +

@@ -130,8 +130,8 @@ const command_row rows[] = {
                  .title = window_text("vistrel::main_menu", "Компилировать…")},
         .run =
             [](engine& e, const operands& o) {
-                const compiled_views compiled =
-                    compile_listings(o[0], operands(o.begin() + 1, o.end()), e.compiled_views_or);
+                const compiled_views compiled = compile_listings(
+                    o[0], operands(o.begin() + 1, o.end()), e.compiled_views_or, e.masks);
                 if (compiled.code_bytes > ram_above_screen && e.code_too_big)
                     e.code_too_big(o[0], compiled.code_bytes, ram_above_screen);
                 write_compiled_views(o[0], compiled);
@@ -154,8 +154,9 @@ const command_row rows[] = {
                  .title = window_text("vistrel::main_menu", "Экспорт…"),
                  .told = window_text("vistrel::main_form", "Виды экспортированы: %1")},
         .run =
-            [](engine&, const operands& o) {
-                write_export(o[0]);
+            [](engine& e, const operands& o) {
+                write_export(o[0], e.masks,
+                             e.separate_masks ? mask_layout::apart : mask_layout::interleaved);
                 return std::string();
             },
     },
@@ -174,8 +175,8 @@ const command_row rows[] = {
                  .title = window_text("vistrel::main_menu", "Лист видов (PNG)…"),
                  .told = window_text("vistrel::main_form", "Лист видов записан: %1")},
         .run =
-            [](engine&, const operands& o) {
-                write_sheet(o[0]);
+            [](engine& e, const operands& o) {
+                write_sheet(o[0], e.masks);
                 return std::string();
             },
     },

@@ -72,6 +72,13 @@ struct engine {
     // The routines of the compiled views OR the pixel bytes into the screen; else they load
     // them over it.
     bool compiled_views_or = false;
+    // The view commands write every listing's masks beside it (screen/view_masks.h), and the
+    // commands that make the outputs a game takes (export, compile, sheet) read them and carry
+    // every view's mask: interleaved with the pixel bytes, or with separate_masks apart.
+    bool masks = false;
+    bool separate_masks = false;
+    // The coverage of the faces of the view being listed, with masks.
+    screen_pixels cover{};
     // The maze's wall faces, colours and floor.
     maze_options maze;
 

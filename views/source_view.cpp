@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "views/source_view.h"
 
+#include <cstring>
+
 #include "base/extended_real_shortcuts.h"
+#include "base/file_replacement.h"
 #include "base/fp.h"
 #include "base/text_file.h"
 #include "base/view_settings.h"
 #include "screen/listing.h"
 #include "views/commands.h"
 #include "views/engine.h"
+#include "views/face_outlines.h"
 #include "views/series.h"
 #include "views/view_plot.h"
 
@@ -28,8 +32,13 @@ void list_source_view(engine& e, bool imported, file_group* files) {
     }
     tell_of_points_outside_file_size(e);
     e.byte_total = 0;
+    // With masks, the listing and its masks are put in place together: with the import's
+    // files, or as a group of their own.
+    file_group own_files;
+    file_group* const group = files != nullptr ? files : e.masks ? &own_files : nullptr;
     output_text_file listing_file;
-    listing_file.open(source_listing_name, files);
+    listing_file.open(source_listing_name, group);
+    view_masks_file masks_file(e, source_listing_name, group);
     e.sprite_name = e.listing.label_prefix + "SOURCE";
     start_view(e.raster, e.sprites, e.sprite_name);
 
@@ -55,8 +64,22 @@ void list_source_view(engine& e, bool imported, file_group* files) {
         plot_pixel(e.raster, x, y);
         plot.plot(x, y);
     }
-    keep_drawn_view(e, plot, colour_black, list_current_view(e, listing_file));
+    int32_t sprites = 0;
+    if (masks_file.open()) {
+        std::memset(e.cover, 0, sizeof e.cover);
+        cover_source_view(e.model, e.origin_x, e.origin_y, e.cover);
+        listed_entries decided;
+        sprites = list_current_view(e, listing_file, &decided);
+        masks_file.list(e, decided);
+    } else {
+        sprites = list_current_view(e, listing_file);
+    }
+    keep_drawn_view(e, plot, colour_black, sprites);
     write_trailer(listing_file, e.byte_total);
+    if (masks_file.open()) {
+        masks_file.close();
+        if (files == nullptr) own_files.commit();
+    }
 }
 
 }  // namespace

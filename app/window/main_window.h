@@ -55,12 +55,14 @@ enum class menu_action {
     quit,             // Ctrl+Q; during a series it stops the series first
     show_in_fuse,     // the folder's snapshot, run in Fuse
     compile_with_or,  // a tick: the compiled views OR their pixel bytes into the screen
+    masks,            // a tick: every view's mask, written and carried (engine::masks)
+    separate_masks,   // a tick: the exports keep the masks apart (and masks are on)
     previous_view,    // the view steps, as the controls below the preview
     next_view,
     all_views,
     about
 };
-inline constexpr int menu_action_count = 7;
+inline constexpr int menu_action_count = 9;
 
 // Form1, the main window: below its menu bar the client area of the preview, the settings
 // controls and the four command buttons, the view steps and the status line. It holds the

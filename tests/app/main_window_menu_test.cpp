@@ -176,8 +176,9 @@ void main_window_menu::the_menus_hold_the_commands_with_their_keys() {
             items << (a->isSeparator() ? "-" : a->text());
         return items;
     };
-    QCOMPARE(menu_of("file_menu"), (QStringList{"Открыть грань из bmp-файла…", "Экспорт…",
-                                                "Лист видов (PNG)…", "-", "Выход"}));
+    QCOMPARE(menu_of("file_menu"),
+             (QStringList{"Открыть грань из bmp-файла…", "Экспорт…", "Лист видов (PNG)…", "-",
+                          "Маски спрайтов", "Маски отдельно от спрайтов", "-", "Выход"}));
     QCOMPARE(menu_of("spectrum_menu"),
              (QStringList{"Сделать снимок…", "Показать в Fuse", "Компилировать…",
                           "Компилировать с OR в экран", "-", "Таблица тактов", "-", "Лабиринт…"}));
@@ -197,8 +198,10 @@ void main_window_menu::every_command_stands_ready_at_the_start() {
     for (const char* command :
          {"import", "export", "sheet", "snapshot", "report", "maze", "compile"})
         QVERIFY2(form.command_action(command)->isEnabled(), command);
-    for (vistrel::menu_action a : {vistrel::menu_action::compile_with_or,
-                                   vistrel::menu_action::quit, vistrel::menu_action::about})
+    for (vistrel::menu_action a :
+         {vistrel::menu_action::compile_with_or, vistrel::menu_action::masks,
+          vistrel::menu_action::separate_masks, vistrel::menu_action::quit,
+          vistrel::menu_action::about})
         QVERIFY2(form.actions[a]->isEnabled(), qPrintable(form.actions[a]->text()));
 }
 
@@ -293,26 +296,54 @@ void main_window_menu::the_t_state_table_window_is_sized_to_the_table() {
 void main_window_menu::an_export_from_the_menu_is_the_command_lines_data() {
     QTest::addColumn<QString>("command");  // whose menu item runs it
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("masks");     // the tick of the menu and the option: "" none
     QTest::addColumn<QStringList>("made");  // the files it makes
     QTest::newRow("C") << "export"
-                       << "views.c" << QStringList{"views.c", "views.h"};
+                       << "views.c"
+                       << "" << QStringList{"views.c", "views.h"};
     QTest::newRow("binary") << "export"
-                            << "views.bin" << QStringList{"views.bin", "views.sym"};
+                            << "views.bin"
+                            << "" << QStringList{"views.bin", "views.sym"};
     QTest::newRow("screen files") << "export"
                                   << "screens/"
-                                  << QStringList{"screens/SOURCE.scr", "screens/S901F0.scr"};
+                                  << "" << QStringList{"screens/SOURCE.scr", "screens/S901F0.scr"};
     QTest::newRow("contact sheet") << "sheet"
-                                   << "sheet.png" << QStringList{"sheet.png"};
+                                   << "sheet.png"
+                                   << "" << QStringList{"sheet.png"};
+    QTest::newRow("C with masks") << "export"
+                                  << "views.c"
+                                  << "--masks"
+                                  << QStringList{"views.c", "views.h", "source.masks",
+                                                 "sprites90.masks"};
+    QTest::newRow("binary with masks apart")
+        << "export"
+        << "views.bin"
+        << "--separate-masks" << QStringList{"views.bin", "views.sym"};
+    QTest::newRow("screen files with masks")
+        << "export"
+        << "screens/"
+        << "--masks" << QStringList{"screens/S901F0.scr", "screens/S901F0.mask.scr"};
+    QTest::newRow("contact sheet with masks") << "sheet"
+                                              << "sheet.png"
+                                              << "--masks" << QStringList{"sheet.png"};
+    QTest::newRow("compiled views with masks") << "compile"
+                                               << "views.asm"
+                                               << "--masks" << QStringList{"views.asm"};
 }
 
 void main_window_menu::an_export_from_the_menu_is_the_command_lines() {
     QFETCH(QString, command);
     QFETCH(QString, file);
+    QFETCH(QString, masks);
     QFETCH(QStringList, made);
     temp_dir folder;
     vistrel::testing::write_point_file(folder.path());
     driven_window window;
     window.file_to_write = file;
+    if (masks == "--masks") window.form.actions[vistrel::menu_action::masks]->setChecked(true);
+    if (masks == "--separate-masks")
+        window.form.actions[vistrel::menu_action::separate_masks]->setChecked(true);
+    QCOMPARE(window.form.engine().masks, !masks.isEmpty());
     window.form.run_source_view();
     window.form.run_straight_series();
     window.form.command_action(command.toStdString())->trigger();
@@ -320,7 +351,10 @@ void main_window_menu::an_export_from_the_menu_is_the_command_lines() {
     QVERIFY(window.form.status->full_text().contains(file));
 
     command_line_folder cli;
-    const auto run = cli.run({"source", "series90", command.toStdString(), file.toStdString()});
+    std::vector<std::string> arguments = {"source", "series90", command.toStdString(),
+                                          file.toStdString()};
+    if (!masks.isEmpty()) arguments.insert(arguments.begin(), masks.toStdString());
+    const auto run = cli.run(arguments);
     QVERIFY2(run.status == 0, run.err.c_str());
     for (const QString& name : made) {
         const QByteArray from_menu = vistrel::testing::file_bytes(name.toStdString());

@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "screen/listing_reader.h"
+#include "screen/view_masks.h"
 #include "support/engine_fixture.h"
 #include "support/listing_table.h"
 #include "support/run_vistrel.h"
 #include "support/samples.h"
 #include "support/temp_dir.h"
 #include "zx/draw_routine.h"
+#include "zx/spectrum_screen.h"
 #include "zx/view_report.h"
 #include "zx/z80_machine.h"
 
@@ -187,6 +189,93 @@ TEST(compiled_views, every_view_of_every_listing_draws_as_draw_records_in_the_co
     }
     EXPECT_TRUE(saw_a_view_above_255);
     EXPECT_TRUE(saw_attributes);
+}
+
+// The records of a masked view as the export interleaves them: each pixel line as its mask
+// byte, then its pixel byte.
+std::vector<uint8_t> interleaved(const listed_view& view, int record_size) {
+    std::vector<uint8_t> out;
+    std::size_t k = 0;
+    for (const sprite_record record : records_of(view, record_size)) {
+        const uint8_t* bytes = view.records.data() + k * static_cast<std::size_t>(record_size);
+        out.insert(out.end(), bytes, bytes + record_size - 8);
+        for (int line = 0; line < 8; ++line) {
+            out.push_back(view.masks[8 * k + static_cast<std::size_t>(line)]);
+            out.push_back(record.pixels()[line]);
+        }
+        ++k;
+    }
+    return out;
+}
+
+// What a masked view leaves over the pattern, worked out here: every line of its cells as
+// (screen AND NOT mask) OR pixels, the attribute where the records have one.
+std::vector<uint8_t> masked_over_pattern(const listed_view& view, int record_size) {
+    std::vector<uint8_t> screen = screen_pattern();
+    std::size_t k = 0;
+    for (const sprite_record record : records_of(view, record_size)) {
+        for (int line = 0; line < 8; ++line) {
+            uint8_t& byte = screen[display_offset(record.row(), line, record.column())];
+            const uint8_t mask = view.masks[8 * k + static_cast<std::size_t>(line)];
+            byte = static_cast<uint8_t>((byte & ~mask) | record.pixels()[line]);
+        }
+        if (record.has_attribute())
+            screen[attribute_offset(record.row(), record.column())] = record.attribute();
+        ++k;
+    }
+    return screen;
+}
+
+// The masked views of every listing of the table: the compiled routines and draw_masked_records
+// of every variant leave over the pattern exactly the screen worked out here, in the counted
+// T-states, writing nothing else and keeping what the contract keeps.
+TEST(compiled_views, masked_views_draw_over_the_screen_through_their_masks) {
+    int masked_writes = 0;
+    for (const testing::settings_case& c : testing::listing_table()) {
+        testing::temp_dir dir;
+        testing::run_engine(c, testing::listing_table_faces(), true);
+        for (const char* file : c.listings) {
+            listing read = read_listing(file);
+            take_masks(read, file, read_listing_masks(mask_file_name(file)), mask_file_name(file));
+            const bool attributes = read.record_size == 11;
+            SCOPED_TRACE(std::string(c.name) + ", " + file);
+            testing::write_file("views.asm", compiled_views_source({{file, read}}, false));
+            EXPECT_NE(testing::read_file("views.asm").find("(masked)"), std::string::npos);
+            const auto routines = assembled_routines("views.asm");
+            ASSERT_EQ(routines.size(), read.views.size());
+            for (const listed_view& view : read.views) {
+                SCOPED_TRACE(view.label);
+                const std::vector<uint8_t> expected = masked_over_pattern(view, read.record_size);
+                const compiled_routine counted = compile_view(view, read.record_size, true);
+                for (const std::string& line : counted.instructions)
+                    masked_writes += line.rfind("and ", 0) == 0;
+                const std::vector<uint8_t>& code = routines.at(routine_label(view));
+                EXPECT_EQ(static_cast<int64_t>(code.size()), counted.bytes);
+                const machine_run compiled =
+                    call_on_screen(compiled_address, {{compiled_address, code}}, 0, 0, 0);
+                ASSERT_TRUE(compiled.halted);
+                EXPECT_TRUE(compiled.screen == expected);
+                EXPECT_EQ(compiled.stray_writes, 0u);
+                EXPECT_TRUE(compiled.kept);
+                EXPECT_EQ(compiled.t_states, counted.t_states);
+                // Up to 768 records of 19 bytes: where the compiled routine was.
+                const std::vector<uint8_t> records = interleaved(view, read.record_size);
+                for (bool or_variant : {false, true}) {
+                    const draw_routine& walker = assembled_draw_routine(attributes, or_variant);
+                    const machine_run drawn =
+                        call_on_screen(walker_address + walker.draw_masked_records,
+                                       {{walker_address, walker.code}, {compiled_address, records}},
+                                       compiled_address, static_cast<uint16_t>(view.count), 2);
+                    ASSERT_TRUE(drawn.halted);
+                    EXPECT_TRUE(drawn.screen == expected) << "draw_masked_records";
+                    EXPECT_EQ(drawn.stray_writes, 0u);
+                    EXPECT_TRUE(drawn.kept);
+                    EXPECT_EQ(drawn.t_states, draw_masked_records_t_states(attributes, view.count));
+                }
+            }
+        }
+    }
+    EXPECT_GT(masked_writes, 100);
 }
 
 // The command as a user runs it: the sample's three listings compiled into one file that

@@ -412,6 +412,14 @@
         <translation>Compile with OR into the screen</translation>
     </message>
     <message>
+        <source>Маски спрайтов</source>
+        <translation>Sprite masks</translation>
+    </message>
+    <message>
+        <source>Маски отдельно от спрайтов</source>
+        <translation>Masks apart from the sprites</translation>
+    </message>
+    <message>
         <source>Лист видов (PNG)…</source>
         <translation>Contact sheet (PNG)…</translation>
     </message>
