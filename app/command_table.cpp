@@ -207,7 +207,8 @@ const command_row rows[] = {
     },
 };
 
-// The options that the page's form offers: the maze's, in its maze section.
+// The options that the page's form offers: the maze's, in its maze section, and the masks beside
+// the files, with the window's caption of its tick.
 const option_field fields[] = {
     {.option = "--wall",
      .kind = field_kind::file,
@@ -232,6 +233,9 @@ const option_field fields[] = {
      .kind = field_kind::choice,
      .caption = window_text("vistrel::maze_options", "Пол и потолок:"),
      .initial = "none"},
+    {.option = "--masks",
+     .kind = field_kind::tick,
+     .caption = window_text("vistrel::main_menu", "Маски спрайтов")},
 };
 
 }  // namespace

@@ -87,6 +87,7 @@ test('speaks_russian_with_the_windows_captions_under_a_russian_browser', async (
     assert.equal(await page.getByLabel('Картинка грани стены 1:', { exact: true }).getAttribute('type'), 'file');
     assert.equal(await page.getByLabel('Атрибут грани стены 1:', { exact: true }).inputValue(), '56');
     assert.equal(await page.getByLabel('Пол и потолок:', { exact: true }).inputValue(), 'none');
+    assert.equal(await page.getByLabel('Маски спрайтов', { exact: true }).isChecked(), false);
 });
 
 test('opens_the_sample_map_in_the_grid_and_writes_the_grids_clicks_into_its_text', async () => {
