@@ -11,6 +11,7 @@
 #include "fuzz/checks.h"
 #include "fuzz/extended_checks.h"
 #include "fuzz/listing_checks.h"
+#include "fuzz/masks_checks.h"
 #include "fuzz/maze_map_checks.h"
 #include "fuzz/picture_checks.h"
 #include "support/fuzz_seeds.h"
@@ -59,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       reader_case{"png", fuzz::png_problem}, reader_case{"gif", fuzz::gif_problem},
                       reader_case{"aseprite", fuzz::aseprite_problem},
                       reader_case{"listing_reader", fuzz::listing_problem},
+                      reader_case{"masks_reader", fuzz::masks_problem},
                       reader_case{"maze_map", fuzz::maze_map_problem},
                       reader_case{"extended_real", fuzz::extended_real_problem}),
     [](const ::testing::TestParamInfo<reader_case>& info) {
