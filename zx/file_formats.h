@@ -24,7 +24,8 @@ namespace vistrel {
 // files, or a maze's file. A row without a writer is read, or written by its command alone.
 using program_writer = std::vector<uint8_t> (*)(const spectrum_program& program);
 using export_writer = std::vector<export_file> (*)(const std::string& file,
-                                                   const std::vector<folder_listing>& listings);
+                                                   const std::vector<folder_listing>& listings,
+                                                   mask_layout layout);
 using maze_writer = void (*)(const std::string& file, const maze_scene& scene);
 using format_writer = std::variant<std::monostate, program_writer, export_writer, maze_writer>;
 
@@ -76,10 +77,18 @@ inline constexpr file_format binary_export_format{
     .beside = ".sym",
     .writer = binary_export,
 };
+// How a refusal names the folder of screen files: Windows takes '\' for a folder's end as well
+// as '/' (base/file_name.h).
+#ifdef _WIN32
+inline constexpr std::string_view screen_folder_refusal =
+    "in / or \\ for a screen file of each view";
+#else
+inline constexpr std::string_view screen_folder_refusal = "in / for a screen file of each view";
+#endif
 inline constexpr file_format screen_export_format{
     .ending = "/",
     .help = "a folder ending in / that takes a Spectrum screen file of each view",
-    .refusal = "in / for a screen file of each view",
+    .refusal = screen_folder_refusal,
     .description = window_text("vistrel::file_formats", "Папка экранов Спектрума, по файлу на вид"),
     .beside = ".scr",
     .writer = screen_export,
