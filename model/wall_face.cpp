@@ -10,6 +10,7 @@
 #include "model/bitmap.h"
 #include "model/bitmap_import.h"
 #include "model/face_model.h"
+#include "model/picture_formats.h"
 
 namespace vistrel {
 namespace {
@@ -70,7 +71,7 @@ wall_face import_wall_face(const std::string& path, const view_settings& setting
     const int threshold1 = settings.position(slider_setting::threshold_g);
     const int threshold2 = settings.position(slider_setting::threshold_b);
     picture image;
-    load_bitmap(path, image, [](int32_t width, int32_t height) {
+    load_picture(path, image, [](int32_t width, int32_t height) {
         if (static_cast<int64_t>(width) * height > pixel_capacity)
             throw picture_too_large(width, height);
     });

@@ -104,6 +104,11 @@ struct engine {
     // wide they reach, and the face width. An error it raises ends the command there.
     std::function<void(int32_t face, const std::string& file, int64_t width, int32_t face_width)>
         narrow_wall_face;
+    // Told when the maze's program cannot show every move of the map without a torn frame:
+    // on `late_moves` of its `moves` the show can end up to `late` T-states after the beam comes
+    // to the rows it writes. An error it raises ends the command there, before the file is
+    // written.
+    std::function<void(int32_t late_moves, int32_t moves, int64_t late)> maze_show_torn;
     // Told by `compile` of routines whose code is larger than the RAM of a 48K Spectrum above
     // its screen (`room` bytes), before it writes its file; an error it raises ends the command
     // there.

@@ -44,6 +44,22 @@ struct maze_layout {
     bool machine_128 = false;
     // 128K: each bank's bytes from 0C000h, in the order the program pages them in.
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> banks;
+    // Over every move of the map (a turn either way from every open cell and facing, a step
+    // forward and back where open): how many T-states after the beam comes to its rows in the
+    // next frame the show can end at the most (0 or less: every frame of every move shows the
+    // old view whole or the new one), the moves, and those whose show can end late.
+    int64_t show_lateness = 0;
+    int32_t walk_moves = 0, late_moves = 0;
+    // Each move's lateness, in the order above: from every open cell row by row, each facing
+    // from north, the turn right, the turn left, the step forward, the step back.
+    struct move_lateness {
+        int32_t x, y;
+        facing f;
+        int32_t to_x, to_y;
+        facing to_f;
+        int64_t late;
+    };
+    std::vector<move_lateness> moves;
 };
 
 // Lays out the maze of the scene, for a 48K or (the scene's options say) a 128K. A 128K program
