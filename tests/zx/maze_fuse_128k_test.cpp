@@ -15,6 +15,7 @@
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
 #include "zx/assembled/maze_128k.h"
+#include "zx/machine_snapshot.h"
 #include "zx/maze_command.h"
 #include "zx/maze_program.h"
 #include "zx/z80_machine.h"
@@ -38,6 +39,58 @@ std::string reference_screen(const maze_views& views, const maze_map& map, int32
         screen[static_cast<std::size_t>(6144 + cell)] =
             static_cast<char>(picture.attributes[cell / 32][cell % 32]);
     return screen;
+}
+
+// The free ROM on the emulated 128K (the ROM of 48K BASIC paged in, which Fuse's tape loader
+// looks for), LOAD "" typed at its prompt and entered, stopped where its tape loader begins
+// (LD-BYTES at 0556h), as a snapshot for Fuse to take on with the tape.
+std::string typed_load_snapshot(const std::string& rom) {
+    using testing::z80_machine;
+    using reg = z80_machine::reg;
+    // Keys as (half row, bit): ENTER, L, O, A, D, SPACE, and SYMBOL SHIFT with P for '"'.
+    struct key {
+        int half_row, bit;
+    };
+    constexpr key enter{6, 0}, symbol_shift{7, 1};
+    const std::vector<std::vector<key>> typed = {{enter},
+                                                 {{6, 1}},
+                                                 {{5, 1}},
+                                                 {{1, 0}},
+                                                 {{1, 2}},
+                                                 {{7, 0}},
+                                                 {symbol_shift, {5, 0}},
+                                                 {symbol_shift, {5, 0}}};
+    std::vector<key> down;
+    const std::string rom_bytes = testing::read_file(rom);
+    z80_machine m(z80_machine::spectrum::zx128k);
+    m.set_paging(0x10);
+    m.load(0, std::span(reinterpret_cast<const uint8_t*>(rom_bytes.data()), rom_bytes.size()));
+    m.protect_rom();
+    m.set(reg::pc, 0);
+    m.set_port_reader([&down](uint16_t port) {
+        if ((port & 1) != 0) return uint8_t{0xFF};
+        uint8_t bits = 0xFF;
+        for (const key& k : down)
+            if ((port >> (8 + k.half_row) & 1) == 0)
+                bits = static_cast<uint8_t>(bits & ~(1 << k.bit));
+        return bits;
+    });
+    const int64_t frame = testing::timing_128k.frame_length;
+    m.run(100 * frame, false);  // the ROM's start and its message
+    for (const std::vector<key>& keys : typed) {
+        down = keys;
+        m.run(5 * frame, false);
+        down.clear();
+        m.run(5 * frame, false);
+    }
+    down = {enter};
+    const int64_t start = m.t_states();
+    while (m.get(reg::pc) != 0x0556 && m.t_states() - start < 50 * frame) {
+        if (m.t_states() - start > 5 * frame) down.clear();
+        m.run(1, false);  // one instruction
+    }
+    EXPECT_EQ(m.get(reg::pc), 0x0556) << "the ROM did not start loading";
+    return testing::snapshot_128k(m);
 }
 
 class maze_fuse_128k_test : public testing::engine_test {
@@ -81,6 +134,19 @@ TEST_F(maze_fuse_128k_test, fuse_shows_the_start_view) {
                                                   map.start_facing, e->maze));
         EXPECT_EQ(frames.back(), frames[frames.size() - 10]) << "held";
     }
+}
+
+TEST_F(maze_fuse_128k_test, the_tape_loads_its_banks_with_the_roms_loader_and_shows_the_start) {
+    const maze_map map = read_maze_map(testing::sample_map.string());
+    const maze_views views = build_maze_views(*e, map);
+    write_maze(*e, testing::sample_map.string(), "walk.tap");
+    testing::write_file("typed.z80", typed_load_snapshot(testing::free_rom()));
+    const std::vector<std::string> frames =
+        testing::fuse_frames(testing::free_rom(), {"--snapshot", "typed.z80", "--tape", "walk.tap"},
+                             300, testing::fuse_machine::zx128k);
+    ASSERT_EQ(frames.size(), 300u);
+    EXPECT_EQ(frames.back(),
+              reference_screen(views, map, map.start_x, map.start_y, map.start_facing, e->maze));
 }
 
 TEST_F(maze_fuse_128k_test, a_walk_flips_from_each_view_to_the_next_whole) {
