@@ -52,6 +52,13 @@
 ; After the data, not part of the program's bytes: lasts (per group its last outcome's record
 ; and the view that it came in, 3 bytes) and the show list (a word per group and per far cell,
 ; and the ending 0).
+;
+; Assembled with MAZE_128 = 1 (maze_128k.asm), it is the program for a 128K: the tables, the
+; stack and BLOCKS lie below 0C000h, and the groups' code and data in the banks paged in there.
+; compose_groups pages in each bank with compose_bank, which puts the bank on the show list (a
+; word 0080h + bank), and calls its groups; each group with far cells composes them itself. A
+; view is composed and shown into screen 5 while screen 7 is shown; then, at a frame interrupt,
+; screen 5 is shown, copied to screen 7, and screen 7 shown again: no frame shows two views.
 
 MAZE_ORG        equ 8000h       ; above the memory that the display slows down
 STACK_TOP       equ HANDLER     ; the stack grows down from the handler (spectrum_start.asm)

@@ -55,6 +55,7 @@ TEST_F(maze_128k_test, every_move_flips_to_the_new_view_whole_as_the_engine_pict
     const case_ cases[] = {
         {"the sample at the defaults", "", "5", false, false, false},
         {"the sample 7 deep", "", "7", false, false, false},
+        {"the sample 8 deep, in bank 7 too", "", "8", false, false, false},
         {"a room in colours with floor lines", small_map, "3", true, true, false},
         {"two faces in two colours", "#######\n#...2.#\n#.>...#\n#2..###\n#######\n", "2", true,
          false, true},
@@ -84,6 +85,9 @@ TEST_F(maze_128k_test, every_move_flips_to_the_new_view_whole_as_the_engine_pict
         const spectrum_program program = build_maze_program({views, map, e->maze});
         ASSERT_TRUE(program.machine_128);
         ASSERT_FALSE(program.banks.empty());
+        if (std::string(c.depth_levels) == "8") {
+            EXPECT_EQ(program.banks.back().first, 7);
+        }
         const auto load = [&](testing::z80_machine& m) { testing::load_program(m, program); };
         const auto check = [&](const testing::maze_step& step, std::span<const uint8_t> screen) {
             maze_picture expected;
