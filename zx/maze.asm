@@ -36,7 +36,7 @@
 ;   the patterns: eight bytes each, at addresses divisible by 8;
 ;   the outcomes' records, each at an even address: DEFB its inline cells, shared cells,
 ;     paper cells, and the most time that its show takes (bit 7 clear: in units of 32
-;     T-states, else bits 0 to 6 in units of 256; at the least it takes half of that); per paper cell DEFW its screen address; per inline cell DEFW its address and DEFB
+;     T-states, else bits 0 to 6 in units of 512; at the least it takes half of that); per paper cell DEFW its screen address; per inline cell DEFW its address and DEFB
 ;     its eight bytes; per shared cell DEFW its address and its pattern. A record of a group
 ;     with far cells has in the word before it its partial cells (0: none): per cell DEFW the
 ;     far cell, what the near layers draw in it and what they cover (patterns; 0 and 0 for
@@ -897,7 +897,7 @@ show_record:
         pop de                  ; E = paper cells, D = the most time
         ld a,e
         ld (show_counts + 2),a
-        ld a,d                  ; bit 7 clear: in units of 32 T-states, else of 256
+        ld a,d                  ; bit 7 clear: in units of 32 T-states, else of 512
         add a,a
         ld l,a
         ld h,0
@@ -907,9 +907,9 @@ show_record:
         add hl,hl
         jr show_record_timed
 show_record_long:
-        rept 6
-        add hl,hl
-        endm
+        srl a
+        ld h,a
+        ld l,0
 show_record_timed:
         ld d,h                  ; the least time: half the most at the least
         ld e,l

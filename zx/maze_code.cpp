@@ -11,7 +11,9 @@
 namespace vistrel {
 namespace {
 
-constexpr std::size_t max_group_cells = 255;  // a count byte
+// A count byte, and a record that its show's time byte can tell: 150 cells of the slowest kind
+// take less than 127 units of 512 T-states.
+constexpr std::size_t max_group_cells = 150;
 
 code_line instruction(const z80_instruction& form, std::string symbol = {}, int32_t offset = 0,
                       std::string comment = {}) {
@@ -120,22 +122,22 @@ record_cost record_show_cost(int32_t paper, int32_t inlined, int32_t shared, boo
     const int64_t writes = (8 + (attributes ? 1 : 0)) * int64_t{paper + inlined + shared};
     const int64_t contention = contention_most * (writes + contended_reads);
     record_cost cost;
-    // In units of 32 T-states where that holds it, else of 256.
+    // In units of 32 T-states where that holds it, else of 512.
     const int64_t short_most = 300 + loops + contention;
-    const int64_t long_most = 326 + loops + contention;
+    const int64_t long_most = 279 + loops + contention;
     int64_t units = 0;  // of 2 T-states, as the show counts them
     if ((short_most + 31) / 32 <= 127) {
         cost.byte = static_cast<uint8_t>((short_most + 31) / 32);
         units = 16 * int64_t{cost.byte};
         cost.time.least = 300 + loops;
     } else {
-        const int64_t scaled = (long_most + 255) / 256;
+        const int64_t scaled = (long_most + 511) / 512;
         if (scaled > 127)
             throw error("a group of the maze's cells takes " + std::to_string(long_most) +
                         " T-states to show, more than its program counts");
         cost.byte = static_cast<uint8_t>(0x80 | scaled);
-        units = 128 * scaled;
-        cost.time.least = 326 + loops;
+        units = 256 * scaled;
+        cost.time.least = 279 + loops;
     }
     cost.time.most = 2 * units;
     // The least time as the show counts it: half the most.

@@ -29,7 +29,7 @@ struct show_time {
 };
 // A record of the cells of each kind, `contended_reads` of its bytes and patterns below 8000h:
 // the byte that tells the show its most time (bit 7 clear: in units of 32 T-states, else bits
-// 0 to 6 in units of 256), the least time that it takes and that most, and the least that the
+// 0 to 6 in units of 512), the least time that it takes and that most, and the least that the
 // show counts (half the most), which the least is not below. Raises an error for a record too
 // long for the byte.
 struct record_cost {
@@ -60,7 +60,7 @@ struct show_entry {
 int64_t show_lateness(const std::vector<int32_t>& bands, const std::vector<show_entry>& list,
                       bool attributes);
 
-// Cells of one shape in one band of rows, at most a count byte's worth, row by row; `far`
+// Cells of one shape in one band of rows, at most 150 (a record's time byte), row by row; `far`
 // where some outcome leaves a cell to its far layers.
 struct cell_group {
     int32_t shape;
