@@ -830,7 +830,11 @@ put_attribute macro index
 ; the show list adds its costs: a record the byte after its counts, a far cell FAR_LEAST and
 ; FAR_MOST, a band's mark MARK_LEAST and MARK_MOST. An entry that might end after
 ; SHOW_LIMIT waits for the next frame interrupt with the interrupts on, so that none is lost.
+        if MAZE_128
+SHOW_LIMIT      equ 35254       ; (70908 - 400) / 2: a 128K's frame is longer
+        else
 SHOW_LIMIT      equ 34744       ; (69888 - 400) / 2: time enough for the EI and the HALT
+        endif
 START_LEAST     equ 79          ; the first entry starts 158 to 174 T after the interrupt
 START_MOST      equ 87
 AFTER_INTERRUPT equ 30000       ; the least time after an interrupt in the show: past every
