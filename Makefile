@@ -1,4 +1,6 @@
-# Quick start: `make run` opens the window, `make test` runs every test. Both install what they need.
+# Quick start: `make run` opens the window, `make test` runs every test. Both install what they
+# need: `make run` and `make build` the packages that building and running need (build-deps),
+# `make test` and the targets for developers those and the test tools (deps).
 JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -9,12 +11,15 @@ WASM_BUILD ?= build-wasm
 PREFIX ?= /usr/local
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build test test-release test-asan run screenshot translations bench fuzz format format-check install deb spectrum-screenshot maze-screenshot sheet windows aarch64 wasm web web-serve web-screenshot web-test-tools clean
+.PHONY: all deps build-deps build test test-release test-asan run screenshot translations bench fuzz format format-check install deb spectrum-screenshot maze-screenshot sheet windows aarch64 wasm web web-serve web-screenshot web-test-tools clean
 
 all: build
 
 deps:
-	@scripts/install-deps
+	@scripts/install-deps test
+
+build-deps:
+	@scripts/install-deps build
 
 # The tests of the Windows, ARM and WebAssembly builds run from this tree, under Wine, qemu-user
 # and node, and the browser edition's in chromium. Configured again when this file changes, so
@@ -25,8 +30,13 @@ $(BUILD)/CMakeCache.txt: Makefile
 	    -DVISTREL_AARCH64_BUILD=$(abspath $(AARCH64_BUILD)) -DVISTREL_WASM_BUILD=$(abspath $(WASM_BUILD)) \
 	    -DVISTREL_WEB_BUILD=$(abspath $(WEB_BUILD))
 
-build: deps $(BUILD)/CMakeCache.txt
+build: build-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The tests and the benchmarks are built where their tools are installed (VISTREL_TESTS and
+# VISTREL_BENCH are AUTO), so that `make build` needs the build's packages alone; the test
+# targets install the tools and ask for the tests.
+TESTS_ON = grep -qx 'VISTREL_TESTS:STRING=ON' $(1)/CMakeCache.txt || cmake $(1) -DVISTREL_TESTS=ON
 
 # The window and its tests too: Qt shows no sanitizer findings on the offscreen platform.
 # Its real arithmetic is our own extended type, so that every test also proves that type's
@@ -34,32 +44,35 @@ build: deps $(BUILD)/CMakeCache.txt
 # takes up the options.
 $(ASAN_BUILD)/CMakeCache.txt: Makefile
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=ON -DVISTREL_GUI=ON \
-	    -DVISTREL_OWN_EXTENDED=ON
+	    -DVISTREL_OWN_EXTENDED=ON -DVISTREL_TESTS=ON
 
-test-release: build windows aarch64 wasm web web-test-tools
-	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+test-release: deps $(BUILD)/CMakeCache.txt windows aarch64 wasm web web-test-tools
+	$(call TESTS_ON,$(BUILD))
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test: test-release test-asan
 
 run: build
 	@scripts/run-window $(BUILD)/app/vistrel
 
-screenshot: build
+# The pictures of the documentation take the test tools: a virtual X display, Fuse, ImageMagick.
+screenshot: deps build
 	@scripts/screenshot $(BUILD)/app/vistrel docs/screenshot.png
 
 # The window's texts gathered from the sources into the .ts files, whose translations are
 # then filled in by hand (Qt Linguist, or any editor).
-translations: deps $(BUILD)/CMakeCache.txt
+translations: build-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --target update_translations
 
-spectrum-screenshot: build
+spectrum-screenshot: deps build
 	@scripts/spectrum-screenshot $(BUILD)/app/vistrel docs/spectrum.png
 
-maze-screenshot: build
+maze-screenshot: deps build
 	@scripts/maze-screenshot $(BUILD)/app/vistrel docs/maze.gif
 
 # The contact sheet of the sample face's three listings, made in a scratch folder.
@@ -71,11 +84,12 @@ sheet: build
 # The last figures: the sample's series in our own extended type (build-bench-own) and under
 # node, each against the x87's; the browser page's weight and first view.
 bench: deps wasm web web-test-tools
-	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVISTREL_GUI=OFF -DVISTREL_TESTS=OFF
+	cmake -S . -B build-bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVISTREL_GUI=OFF -DVISTREL_TESTS=OFF \
+	    -DVISTREL_BENCH=ON
 	cmake --build build-bench -j $(JOBS) --target vistrel_bench series_shapes_bench draw_bench \
 	    maze_bench extended_bench
 	cmake -S . -B build-bench-own $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVISTREL_GUI=OFF \
-	    -DVISTREL_TESTS=OFF -DVISTREL_OWN_EXTENDED=ON
+	    -DVISTREL_TESTS=OFF -DVISTREL_BENCH=ON -DVISTREL_OWN_EXTENDED=ON
 	cmake --build build-bench-own -j $(JOBS) --target extended_bench
 	build-bench/bench/vistrel_bench
 	build-bench/bench/series_shapes_bench
@@ -142,7 +156,10 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Leaves $(BUILD)/vistrel_VERSION_ARCH.deb, for `apt install ./$(BUILD)/vistrel_*.deb`.
+# MAINTAINER="Name <address>" names its maintainer (by default DEBFULLNAME <DEBEMAIL>, else the
+# project's address).
 deb: build
+	$(if $(MAINTAINER),cmake $(BUILD) "-DVISTREL_PACKAGE_MAINTAINER=$(MAINTAINER)" && cmake --build $(BUILD) -j $(JOBS))
 	cd $(BUILD) && cpack -G DEB
 
 FUZZ_SECONDS ?= 60

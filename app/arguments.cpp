@@ -12,6 +12,7 @@
 
 #include "app/completion.h"
 #include "app/messages.h"
+#include "app/window_launch.h"
 
 namespace vistrel {
 namespace {
@@ -45,9 +46,11 @@ constexpr option_row options[] = {
     {"--[no-]rows-from-zero", "", flag_setting::rows_from_zero,
      "count sprite rows from the topmost"},
     {"--[no-]grid", "", flag_setting::cell_grid, "draw the character-cell grid in the preview"},
-    {"--threshold-r", "N", slider_setting::threshold_r, "ink threshold of pixel byte 0, blue"},
+    {"--threshold-r", "N", slider_setting::threshold_r,
+     "ink threshold of pixel byte 0, blue: bitmaps hold B, G, R"},
     {"--threshold-g", "N", slider_setting::threshold_g, "ink threshold of pixel byte 1, green"},
-    {"--threshold-b", "N", slider_setting::threshold_b, "ink threshold of pixel byte 2, red"},
+    {"--threshold-b", "N", slider_setting::threshold_b,
+     "ink threshold of pixel byte 2, red: bitmaps hold B, G, R"},
 
     {"--label-prefix", "TEXT", listing_option::label_prefix,
      "start every view label of the listings written after it with\n"
@@ -88,11 +91,18 @@ constexpr option_row options[] = {
     {"--[no-]draw-or", "", run_option::draw_or,
      "compile routines that OR the pixel bytes into the screen\n"
      "(--no-draw-or: that load them over it, the default)"},
+    {"--[no-]masks", "", run_option::masks,
+     "the view commands write each listing's masks beside it\n"
+     "(LISTING.masks), and export, compile and sheet carry every\n"
+     "view's mask: eight bytes a sprite, a bit set where the faces\n"
+     "cover the pixel, interleaved with the pixel bytes"},
+    {"--separate-masks", "", run_option::separate_masks,
+     "--masks, the exports keeping the masks apart from the records"},
     {"--strict", "", run_option::strict, "every warning is an error"},
     {"-C, --directory", "DIR", run_option::directory, "run in DIR", value_kind::folder},
     {"--", "", run_option::end_of_options,
      "the arguments after it are commands and their operands"},
-    {"-h, --help", "", run_option::help, "print this help and exit"},
+    {"-h, --help", "", run_option::help, "print this help and exit (so does: vistrel help)"},
     {"--version", "", run_option::version, "print the version and exit"},
     {"--completion",
      "SHELL",
@@ -132,6 +142,54 @@ const option_row* find_option(const std::string& name, bool& negated) {
         if (found) return &row;
     }
     return nullptr;
+}
+
+// The edits that turn one word into the other: a character put in, taken out, changed, or two
+// side by side swapped (the optimal string alignment distance).
+std::size_t edits_between(std::string_view a, std::string_view b) {
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t changed = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + changed});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// "; did you mean 'WORD'?" for the nearest of the words within two edits, or nothing; nothing
+// for a word of three characters or fewer, which lies near too many.
+std::string did_you_mean(std::string_view typed, const std::vector<std::string>& words) {
+    if (typed.size() <= 3) return {};
+    const std::size_t most = 2;
+    const std::string* nearest = nullptr;
+    std::size_t fewest = most + 1;
+    for (const std::string& word : words) {
+        const std::size_t edits = edits_between(typed, word);
+        if (edits < fewest) fewest = edits, nearest = &word;
+    }
+    return nearest == nullptr ? std::string() : "; did you mean '" + *nearest + "'?";
+}
+
+std::vector<std::string> option_names() {
+    std::vector<std::string> names;
+    for (const option_row& row : options) {
+        if (row.hidden) continue;
+        for_each_option_name(row, [&](const std::string& name, bool) {
+            if (name != "--") names.push_back(name);
+        });
+    }
+    return names;
+}
+
+std::vector<std::string> command_words() {
+    std::vector<std::string> words;
+    for (const command_row& row : command_rows()) words.emplace_back(row.word);
+    return words;
 }
 
 std::string joined(const std::vector<std::string>& words, std::string_view separator) {
@@ -199,6 +257,13 @@ void set_run_option(run_option option, const std::string& name, const std::strin
             break;
         case run_option::draw_or:
             out.draw_or = !negated;
+            break;
+        case run_option::masks:
+            out.masks = !negated;
+            if (negated) out.separate_masks = false;
+            break;
+        case run_option::separate_masks:
+            out.masks = out.separate_masks = true;
             break;
         case run_option::strict:
             out.strict = true;
@@ -369,7 +434,8 @@ void parse_option(int argc, char** argv, int& i, parsed_arguments& out) {
     }
     bool negated = false;
     const option_row* row = find_option(name, negated);
-    if (!row) throw usage_error{"unknown option " + quoted(argv[i])};
+    if (!row)
+        throw usage_error{"unknown option " + quoted(argv[i]) + did_you_mean(name, option_names())};
     std::string value;
     if (row->placeholder.empty()) {
         if (inline_value) throw usage_error{"option " + quoted(name) + " takes no value"};
@@ -541,9 +607,22 @@ void put_option_entries(std::string& text, bool controls) {
     }
 }
 
-}  // namespace
+// Whether the arguments ask for the help: -h or --help as an option (not as the value of the
+// option before it), or the word help where a command stands.
+bool help_asked(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--") return false;
+        if (arg == "-h" || arg == "--help" || (i == 1 && arg == "help")) return true;
+        if (arg.size() < 2 || arg[0] != '-' || arg.find('=') != std::string::npos) continue;
+        bool negated = false;
+        const option_row* row = find_option(arg, negated);
+        if (row != nullptr && !row->placeholder.empty()) ++i;  // its value
+    }
+    return false;
+}
 
-parsed_arguments parse_arguments(int argc, char** argv) {
+parsed_arguments parse_words(int argc, char** argv) {
     parsed_arguments out;
     bool options_ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -554,8 +633,11 @@ parsed_arguments parse_arguments(int argc, char** argv) {
             parse_command(*command, argc, argv, i, options_ended, out);
         } else if (!options_ended && !arg.empty() && arg[0] == '-') {
             parse_option(argc, argv, i, out);
+        } else if (!options_ended && arg == "help") {
+            out.help = true;  // as git and others take it
         } else {
-            throw usage_error{"unknown command " + quoted(arg)};
+            throw usage_error{"unknown command " + quoted(arg) +
+                              did_you_mean(arg, command_words())};
         }
     }
     if (out.strict && out.has_command) {
@@ -565,6 +647,20 @@ parsed_arguments parse_arguments(int argc, char** argv) {
                               joined(unused, ", ")};
     }
     return out;
+}
+
+}  // namespace
+
+parsed_arguments parse_arguments(int argc, char** argv) {
+    try {
+        return parse_words(argc, argv);
+    } catch (const usage_error&) {
+        // Who asks for the help gets it, whatever else the arguments hold: vistrel -h import.
+        if (!help_asked(argc, argv)) throw;
+        parsed_arguments help;
+        help.help = true;
+        return help;
+    }
 }
 
 void apply_setting(const step& s, settings_record& settings) {
@@ -670,13 +766,17 @@ std::vector<std::string_view> preview_drawing_commands() {
 }
 
 std::string help_text() {
-    std::string text =
-        "Usage: vistrel [ARGUMENT]...\n"
-        "Builds ZX Spectrum sprite listings from a wall face. Without a command it opens the\n"
-        "main window. Arguments are processed from left to right: an option sets its control\n"
-        "from that point on, a command runs with the controls as they stand.\n"
-        "\n"
-        "Commands:\n";
+    // What the program does without a command, as this build has the window or not.
+    const bool window = build_has_window();
+    std::string text = std::string("Usage: vistrel [ARGUMENT]...\n") +
+                       (window ? "Builds ZX Spectrum sprite listings from a wall face. Without a "
+                                 "command it opens the\nmain window."
+                               : "Builds ZX Spectrum sprite listings from a wall face. This build "
+                                 "has no window: give\nit a command.") +
+                       " Arguments are processed from left to right: an option sets its control\n"
+                       "from that point on, a command runs with the controls as they stand.\n"
+                       "\n"
+                       "Commands:\n";
     for (const command_row& row : command_rows()) {
         std::string names(row.word);
         for (const command_operand& operand : row.operand_list())
@@ -691,11 +791,14 @@ std::string help_text() {
     put_option_entries(text, true);
     text += "\nOther options:\n";
     put_option_entries(text, false);
-    text +=
-        "\n"
-        "A value follows its option as the next argument or after '='. Without a command the\n"
-        "window opens with its controls as the options set them.\n"
-        "Exit status: 0 done, 1 a command failed, 2 a usage error.\n";
+    text += std::string(
+                "\n"
+                "A value follows its option as the next argument or after '='. ") +
+            (window ? "Without a command the\nwindow opens with its controls as the options set "
+                      "them.\n"
+                    : "Without a command this\nbuild says that it has no window and exits with "
+                      "status 2.\n") +
+            "Exit status: 0 done, 1 a command failed, 2 a usage error.\n";
     return text;
 }
 

@@ -28,6 +28,8 @@ enum class run_option {
     quiet,
     jobs,
     draw_or,
+    masks,
+    separate_masks,
     strict,
     directory,
     end_of_options,  // "--": the parser takes it before any option is looked up
@@ -137,6 +139,8 @@ struct parsed_arguments {
     std::optional<std::string> directory;
     std::optional<int> jobs;
     bool draw_or = false;  // the compiled views OR their pixel bytes into the screen
+    bool masks = false;    // every view has its mask (engine::masks)
+    bool separate_masks = false;
     bool quiet = false;
     bool strict = false;
     bool help = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -27,9 +28,11 @@
 #include "base/view_settings.h"
 #include "model/face_model.h"
 #include "views/engine.h"
+#include "views/failure_hint.h"
 #include "views/maze_options.h"
 #include "views/preview_png.h"
 #include "views/progress.h"
+#include "zx/compiled_views.h"
 
 #ifndef VISTREL_VERSION
 #define VISTREL_VERSION "unknown"
@@ -57,27 +60,23 @@ class warnings {
     bool strict_;
 };
 
-// The hints that follow a failure where the next step is plain.
+// The hint that follows a failure where the next step is plain.
 void print_hints(const message_printer& say, const error& failure, const view_settings& settings,
                  char separator) {
-    if (failure.file() == point_file_name &&
-        failure.message() == io_error(io_code::file_not_found).message()) {
-        say.print(
-            "hint: import a face first (vistrel import FACE.bmp), or run in the folder that "
-            "holds original.txt (-C DIR)");
-    }
-    if (!failure.setting()) return;
-    const std::string text = settings.text(*failure.setting());
-    if (failure.message() != invalid_real(text).message()) return;
-    for (char other : {',', '.'}) {
-        if (other == separator || text.find(other) == std::string::npos) continue;
-        std::string mended = text;
-        for (char& c : mended)
-            if (c == other) c = separator;
-        say.print(std::string("hint: real values are read with the decimal separator '") +
-                  separator + "'; write " + printable_argument(mended) +
-                  ", or give --decimal-separator " + other);
-        return;
+    const failure_hint hint = hint_for(failure, settings, separator);
+    switch (hint.what) {
+        case failure_hint::kind::none:
+            break;
+        case failure_hint::kind::import_a_face:
+            say.print(
+                "hint: import a face first (vistrel import FACE.bmp), or run in the folder that "
+                "holds original.txt (-C DIR)");
+            break;
+        case failure_hint::kind::other_separator:
+            say.print(std::string("hint: real values are read with the decimal separator '") +
+                      separator + "'; write " + printable_argument(hint.mended) +
+                      ", or give --decimal-separator " + hint.other);
+            break;
     }
 }
 
@@ -103,6 +102,17 @@ std::string strict_failure_line(std::string_view command, std::string text) {
 
 std::string count_of(int32_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Where code of `bytes` may begin to end within the 64K, above the screen: ", ending within
+// the memory from an origin of 25092 (6204h) or below"; nothing for code that does not fit.
+std::string highest_origin(int64_t bytes) {
+    const int64_t origin = 0x10000 - bytes;
+    if (origin < 0x10000 - ram_above_screen) return {};
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "%04llXh", static_cast<unsigned long long>(origin));
+    return ", ending within the memory from an origin of " + std::to_string(origin) + " (" + hex +
+           ") or below";
 }
 
 // The size options of the face that an import has just set, or none where they are the
@@ -167,12 +177,14 @@ class command_run {
           engine_(make_engine(settings_, bar_, separator)) {
         engine_->series_threads = args.jobs.value_or(processor_count());
         engine_->compiled_views_or = args.draw_or;
+        engine_->masks = args.masks;
+        engine_->separate_masks = args.separate_masks;
         bar_.set_label_source(&engine_->sprite_name);
         engine_->count_over_255 = [this](const std::string& label, int32_t count) {
             warning_.warn("view " + label + " lists " + std::to_string(count) +
                           " sprites; its count does not fit one byte");
         };
-        engine_->no_view_built = [this] { warn_of_no_view(); };
+        engine_->no_view_built = [this](no_view_cause cause) { warn_of_no_view(cause); };
         engine_->no_ink_found = [this](const std::string& bitmap) { warn_of_no_ink(bitmap); };
         engine_->narrow_wall_face = [this](int32_t face, const std::string& file, int64_t width,
                                            int32_t face_width) {
@@ -187,6 +199,17 @@ class command_run {
                           std::to_string(width) + " and height " + std::to_string(height) +
                           " in force, the mark of a face size that does not belong to the face "
                           "(an import's sizes last for its own run only)");
+        };
+        engine_->code_too_big = [this](const std::string& file, int64_t bytes, int64_t room) {
+            warning_.warn(printable_argument(file) + ": the routines need " +
+                          std::to_string(bytes) + " bytes of code, more than the " +
+                          std::to_string(room) +
+                          " bytes of RAM above the screen of a 48K Spectrum (5B00h to FFFFh)");
+        };
+        engine_->code_compiled = [](const std::string& file, int routines, int64_t bytes) {
+            write_standard_output(
+                printable_argument(file) + ": " + count_of(routines, "routine", "routines") + ", " +
+                std::to_string(bytes) + " bytes of code" + highest_origin(bytes) + "\n");
         };
     }
 
@@ -259,13 +282,14 @@ class command_run {
 
   private:
     // The width levels do not limit the maze.
-    void warn_of_no_view() const {
-        std::string levels =
+    void warn_of_no_view(no_view_cause cause) const {
+        std::string reason =
             "depth levels " + printable_argument(settings_.text(text_setting::depth_levels));
         if (running_->face != face_use::maze)
-            levels +=
+            reason +=
                 ", width levels " + printable_argument(settings_.text(text_setting::width_levels));
-        warning_.warn(std::string(running_->word) + " builds no view (" + levels + ")");
+        if (cause == no_view_cause::no_face_kind) reason = "no face kind: --faces none";
+        warning_.warn(std::string(running_->word) + " builds no view (" + reason + ")");
     }
     void warn_of_no_ink(const std::string& bitmap) {
         warning_.warn(printable_argument(bitmap) + " has no ink pixel at the thresholds R " +

@@ -84,7 +84,11 @@ const command_row rows[] = {
                  .name = "t_state_table",
                  .title = window_text("vistrel::main_menu", "Таблица тактов"),
                  .keys = "Ctrl+T"},
-        .run = [](engine&, const operands& listings) { return report_listings(listings); },
+        .run =
+            [](engine& e, const operands& listings) {
+                return report_listings(
+                    listings, e.translate ? translated_report_words(e.translate) : report_words{});
+            },
     },
     {
         .word = "snapshot",
@@ -115,17 +119,23 @@ const command_row rows[] = {
                        .formats = compiled_views_formats,
                        .dialog_title =
                            window_text("vistrel::menu_file_dialog", "Скомпилированные виды"),
-                       .default_stem = "views"}}},
-        .help = "Z80 source ({FILE}) for pasmo: per view of the folder's listings a\n"
-                "straight-line routine LABEL_CODE that draws it",
+                       .default_stem = "views"},
+                      {.name = "LISTING", .any_number = true, .formats = listing_formats}}},
+        .help = "Z80 source ({FILE}) for pasmo: per view of the listings\n"
+                "({LISTING}) named, or the folder's, a straight-line routine\n"
+                "LABEL_CODE that draws it; prints the code's size",
         .menu = {.menu = window_menu::spectrum,
                  .place = 30,
                  .name = "compile_views",
-                 .title = window_text("vistrel::main_menu", "Компилировать…"),
-                 .told = window_text("vistrel::main_form", "Скомпилированные виды записаны: %1")},
+                 .title = window_text("vistrel::main_menu", "Компилировать…")},
         .run =
             [](engine& e, const operands& o) {
-                write_compiled_views(o[0], e.compiled_views_or);
+                const compiled_views compiled = compile_listings(
+                    o[0], operands(o.begin() + 1, o.end()), e.compiled_views_or, e.masks);
+                if (compiled.code_bytes > ram_above_screen && e.code_too_big)
+                    e.code_too_big(o[0], compiled.code_bytes, ram_above_screen);
+                write_compiled_views(o[0], compiled);
+                if (e.code_compiled) e.code_compiled(o[0], compiled.routines, compiled.code_bytes);
                 return std::string();
             },
     },
@@ -144,8 +154,9 @@ const command_row rows[] = {
                  .title = window_text("vistrel::main_menu", "Экспорт…"),
                  .told = window_text("vistrel::main_form", "Виды экспортированы: %1")},
         .run =
-            [](engine&, const operands& o) {
-                write_export(o[0]);
+            [](engine& e, const operands& o) {
+                write_export(o[0], e.masks,
+                             e.separate_masks ? mask_layout::apart : mask_layout::interleaved);
                 return std::string();
             },
     },
@@ -164,8 +175,8 @@ const command_row rows[] = {
                  .title = window_text("vistrel::main_menu", "Лист видов (PNG)…"),
                  .told = window_text("vistrel::main_form", "Лист видов записан: %1")},
         .run =
-            [](engine&, const operands& o) {
-                write_sheet(o[0]);
+            [](engine& e, const operands& o) {
+                write_sheet(o[0], e.masks);
                 return std::string();
             },
     },

@@ -10,4 +10,6 @@ int open_main_window(int, char**, char, const settings_record&) {
     return 2;
 }
 
+bool build_has_window() { return false; }
+
 }  // namespace vistrel

@@ -10,4 +10,8 @@ class settings_record;
 // there is no display to open it on, or the display named does not answer.
 int open_main_window(int argc, char** argv, char decimal_separator, const settings_record& preset);
 
+// Whether this build has the window: the Windows build and those for other processors are the
+// command line alone, and say so without a command.
+bool build_has_window();
+
 }  // namespace vistrel

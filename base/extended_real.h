@@ -53,11 +53,17 @@ constexpr uint64_t divide_by_halves(uint64_t high, uint64_t low, uint64_t diviso
     return (q1 << 32) + q0;
 }
 
-// The last divisor of extended_real's division and its reciprocal, one for each thread.
+// The last divisor of extended_real's division and its reciprocal, one for each thread. A
+// WebAssembly program without threads has one: there the linker refuses thread-local data
+// beside the bulk memory operations.
 struct reciprocal_memo {
     uint64_t divisor = 0, reciprocal = 0;
 };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline reciprocal_memo last_reciprocal;
+#else
 inline thread_local reciprocal_memo last_reciprocal;
+#endif
 
 // The x87's 80-bit extended real in software: a sign, a 15-bit exponent (bias 16383) and a
 // 64-bit significand with its integer bit, laid out as the x87 keeps it. Every operation gives
@@ -145,6 +151,20 @@ class extended_real {
     // Truncated toward zero, as FISTTP: a NaN, an infinity or a value that the integer does not
     // hold gives the integer indefinite (the least value of the type).
     explicit operator int64_t() const { return static_cast<int64_t>(truncate(63)); }
+    // Truncated toward zero into `t` where the value is a zero or a normal number below 2^63 in
+    // magnitude, the ordinary case of a checked truncation; false otherwise, `t` unset.
+    [[gnu::always_inline]] constexpr bool truncate_ordinary(int64_t& t) const {
+        const uint32_t e = static_cast<uint32_t>(exponent());
+        if ((sig_ & integer_bit) != 0 && e - 1 < bias + 62) [[likely]] {
+            const uint32_t shift = bias + 63 - e;  // 1 .. 2^14 + 61: below 1 from 64 up
+            const uint64_t m = shift < 64 ? sig_ >> shift : 0;
+            t = static_cast<int64_t>(sign() != 0 ? 0 - m : m);
+            return true;
+        }
+        if ((e | sig_) != 0) return false;
+        t = 0;
+        return true;
+    }
     explicit operator int32_t() const { return static_cast<int32_t>(truncate(31)); }
 
     [[gnu::always_inline]] friend extended_real operator+(extended_real a, extended_real b) {

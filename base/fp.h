@@ -24,6 +24,8 @@ using extended = long double;
 inline bool is_nan(long double v) { return std::isnan(v); }
 inline bool is_inf(long double v) { return std::isinf(v); }
 inline long double magnitude(long double v) { return std::fabs(v); }
+// The x87's own comparisons are as quick as any shortcut (see trunc32).
+inline bool truncate_ordinary(long double, int64_t&) { return false; }
 #else
 inline constexpr bool extended_is_x87 = false;
 using extended = extended_real;
@@ -32,6 +34,7 @@ using extended = extended_real;
 inline bool is_nan(extended_real v) { return v.is_nan(); }
 inline bool is_inf(extended_real v) { return v.is_inf(); }
 inline extended_real magnitude(extended_real v) { return v.magnitude(); }
+inline bool truncate_ordinary(extended_real v, int64_t& t) { return v.truncate_ordinary(t); }
 
 // An extended real given by its bits: the sign and exponent, and the significand with its
 // integer bit.
@@ -50,6 +53,10 @@ inline extended square_root_of_2() { return extended_of_bits(0x3FFF, 0xB504F333F
 // Truncation toward zero of an extended real, taken as the low 32 bits of a 64-bit
 // truncation. A value that no 64-bit integer holds (or a NaN) is an invalid operation.
 inline int32_t trunc32(extended v) {
+    // Our type's ordinary case first, by its bits: its comparisons cost more than the x87's.
+    int64_t ordinary;
+    if (truncate_ordinary(v, ordinary)) [[likely]]
+        return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(ordinary)));
     const extended limit = 0x1p63;
     if (!(v > -limit && v < limit)) {
         if (v != -limit) throw invalid_float_operation();

@@ -33,8 +33,11 @@ if(WIN32)
 endif()
 if(EMSCRIPTEN)
     # The engine reports its errors as exceptions, which emscripten leaves uncaught by default;
-    # the arrays of a large face need the memory to grow.
-    target_compile_options(vistrel_flags INTERFACE -fexceptions)
+    # the arrays of a large face need the memory to grow. Vectors of two doubles, memory filled
+    # and copied in one instruction, and saturating conversions, which node 20 and every browser
+    # of the last years run.
+    target_compile_options(vistrel_flags INTERFACE -fexceptions -msimd128 -mbulk-memory
+                           -mnontrapping-fptoint -msign-ext)
     target_link_options(vistrel_flags INTERFACE -fexceptions -sALLOW_MEMORY_GROWTH=1)
 endif()
 if(VISTREL_SANITIZE)

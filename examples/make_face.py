@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Draws the sample face, a brick wall of 176 x 176 pixels, into brick_wall.bmp.
+"""Draws the sample faces of 176 x 176 pixels: a brick wall into brick_wall.bmp and a door of
+planks into door.bmp.
 
-Ink is dark on pure white paper: the mortar lines are near black, so they are ink at any
-threshold above 40; the texture inside the bricks is mid grey, ink at the default thresholds
-(255) and paper once the sliders are below 120. Only the standard library is used, and the
-drawing is fixed (its own random generator), so the file is the same on every run.
+Ink is dark on pure white paper: the mortar lines and the door's edges are near black, so they
+are ink at any threshold above 40; the texture inside the bricks and the grain of the planks
+are mid grey, ink at the default thresholds (255) and paper once the sliders are below 120.
+Only the standard library is used, and the drawings are fixed (their own random generator), so
+the files are the same on every run.
 """
 
 import os
@@ -31,7 +33,7 @@ class lcg:
         return (self.state >> 8) % n
 
 
-def draw():
+def draw_bricks():
     pixels = [[PAPER] * SIZE for _ in range(SIZE)]
 
     def ink(x, y, colour):
@@ -93,13 +95,74 @@ def bitmap(pixels):
     return b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset) + header + bytes(data)
 
 
+def draw_door():
+    """A door of five vertical planks held by two ledges and a diagonal brace, in a frame, with
+    a ring handle and nail heads; the grain of the planks is the mid grey texture."""
+    pixels = [[PAPER] * SIZE for _ in range(SIZE)]
+
+    def ink(x, y, colour=MORTAR_INK):
+        if 0 <= x < SIZE and 0 <= y < SIZE:
+            pixels[y][x] = colour
+
+    def box(x0, y0, x1, y1, width=2):
+        for y in range(y0, y1):
+            for x in range(x0, x1):
+                if x < x0 + width or x >= x1 - width or y < y0 + width or y >= y1 - width:
+                    ink(x, y)
+
+    frame, plank = 6, 33
+    box(0, 0, SIZE, SIZE, frame)
+    for joint in range(frame + plank, SIZE - frame, plank):
+        for y in range(frame, SIZE - frame):
+            ink(joint, y)
+            ink(joint + 1, y)
+
+    random = lcg(88)
+    for left in range(frame, SIZE - frame, plank):
+        for _ in range(6):
+            x = left + 4 + random.below(plank - 8)
+            y = frame + 2 + random.below(SIZE - 2 * frame - 30)
+            for i in range(8 + random.below(18)):
+                ink(x + (i // 9) * (1 if random.below(2) else 0), y + i, TEXTURE_INK)
+
+    ledges = ((24, 38), (138, 152))
+    for top, bottom in ledges:
+        for y in range(top, bottom):
+            for x in range(frame, SIZE - frame):
+                pixels[y][x] = PAPER
+        box(frame, top, SIZE - frame, bottom)
+    # The brace from the lower ledge on the left to the upper ledge on the right, 10 high.
+    x0, y0, x1, y1 = frame + 4, ledges[1][0], SIZE - frame - 4, ledges[0][1]
+    for x in range(x0, x1):
+        middle = y0 + (y1 - y0) * (x - x0) // (x1 - x0)
+        for y in range(middle - 10, middle):
+            if ledges[0][1] <= y < ledges[1][0]:
+                pixels[y][x] = PAPER
+        for y in (middle - 11, middle - 10, middle - 1, middle):
+            if ledges[0][1] <= y < ledges[1][0]:
+                ink(x, y)
+
+    for top, bottom in ledges:
+        for left in range(frame, SIZE - frame, plank):
+            for dx, dy in ((0, 0), (1, 0), (0, 1), (1, 1)):
+                ink(left + plank // 2 + dx, (top + bottom) // 2 + dy)
+
+    cx, cy = 150, 92
+    for y in range(cy - 9, cy + 10):
+        for x in range(cx - 9, cx + 10):
+            if 42 <= (x - cx) ** 2 + (y - cy) ** 2 <= 72:
+                ink(x, y)
+    return pixels
+
+
 def main():
-    pixels = draw()
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "brick_wall.bmp")
-    with open(path, "wb") as out:
-        out.write(bitmap(pixels))
-    inked = sum(1 for row in pixels for p in row if p != PAPER)
-    print(f"{path}: {SIZE} x {SIZE}, {inked} ink pixels")
+    folder = os.path.dirname(os.path.abspath(__file__))
+    for name, pixels in (("brick_wall.bmp", draw_bricks()), ("door.bmp", draw_door())):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as out:
+            out.write(bitmap(pixels))
+        inked = sum(1 for row in pixels for p in row if p != PAPER)
+        print(f"{path}: {SIZE} x {SIZE}, {inked} ink pixels")
 
 
 if __name__ == "__main__":

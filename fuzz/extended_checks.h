@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/extended_real.h"
+#include "base/extended_real_shortcuts.h"
 #include "base/real_text.h"
 
 namespace vistrel::fuzz {
@@ -75,6 +76,24 @@ inline std::string differences(extended_real a, extended_real b) {
         found += " double: " + bits(mine) + " not " + bits(theirs);
     if (static_cast<int64_t>(a) != x87_truncated_64(xa)) found += " int64";
     if (static_cast<int32_t>(a) != x87_truncated_32(xa)) found += " int32";
+    // The checked truncation's shortcut: taken only within the x87's range, with its result.
+    int64_t ordinary;
+    if (a.truncate_ordinary(ordinary) &&
+        !(xa > -0x1p63L && xa < 0x1p63L && ordinary == x87_truncated_64(xa)))
+        found += " ordinary truncation";
+    // The shortcuts in doubles (extended_real_shortcuts.h), with a 32-bit integer from a's
+    // significand and b as the constant, scale or origin: where one answers, the x87's answer.
+    const int32_t i = static_cast<int32_t>(static_cast<uint32_t>(a.significand()));
+    int32_t told;
+    volatile long double product = xb * i, half_added = product + 0.5L;
+    if (std::fabs(xb) < 1 && half_added_product(extended(xb)).truncate(i, told) &&
+        told != static_cast<int32_t>(static_cast<uint32_t>(x87_truncated_64(half_added))))
+        found += " half-added product";
+    const double stored = static_cast<double>(xb);
+    volatile long double x87_product = static_cast<long double>(i) * stored;
+    volatile long double x87_sum = static_cast<long double>(i) + stored;
+    if (products_exact_in_doubles(stored) && i * stored != x87_product) found += " exact product";
+    if (sums_exact_in_doubles(stored) && i + stored != x87_sum) found += " exact sum";
     if (!found.empty()) found = bits(a) + " and " + bits(b) + ":" + found;
     return found;
 }

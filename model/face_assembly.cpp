@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
+#include "base/extended_real_shortcuts.h"
 #include "base/fp.h"
 #include "base/number_text.h"
 #include "base/view_settings.h"
@@ -60,19 +62,19 @@ void build_diagonal_model(face_model& m, face_kind_set kinds, int32_t n, int32_t
     type_point* out = m.diagonal_model.data();
     const type_point* face = m.scaled_face.data();
 
-    if (kinds.has(face_kind::front)) {
+    // The front and side faces turned, in doubles first where our own extended type computes.
+    for (const auto& [ticked, cos_k, sin_k] :
+         {std::tuple{kinds.has(face_kind::front), cos45, sin45},
+          std::tuple{kinds.has(face_kind::side), cos135, sin135}}) {
+        if (!ticked) continue;
         type_point* block = out + filled;
+        const half_added_product turned_x(cos_k), turned_z(sin_k);
         for (int32_t j = first; j <= last; ++j) {
             const int32_t a = wrap32(int64_t{face[j].x} - m.min_x);
-            block[j] = {'p', add_half_trunc32(cos45 * a), face[j].y, add_half_trunc32(sin45 * a)};
-        }
-        filled += n;
-    }
-    if (kinds.has(face_kind::side)) {
-        type_point* block = out + filled;
-        for (int32_t j = first; j <= last; ++j) {
-            const int32_t a = wrap32(int64_t{face[j].x} - m.min_x);
-            block[j] = {'p', add_half_trunc32(cos135 * a), face[j].y, add_half_trunc32(sin135 * a)};
+            int32_t x, z;
+            if (extended_is_x87 || !turned_x.truncate(a, x)) x = add_half_trunc32(cos_k * a);
+            if (extended_is_x87 || !turned_z.truncate(a, z)) z = add_half_trunc32(sin_k * a);
+            block[j] = {'p', x, face[j].y, z};
         }
         filled += n;
     }
@@ -134,12 +136,18 @@ scaled_piece scale_records(face_model& m, extended scale_x, extended scale_y, in
     const uint64_t height_limit = file_height > 0 ? uint64_t(file_height) : uint64_t{1} << 32;
     const type_point* in = m.straight_model.data();
     type_point* face = m.scaled_face.data();
+    // Where our own extended type computes, scales of few significant bits (a face of the
+    // file's own sizes is scaled by 1) give exact products, which doubles work out as well.
+    const bool exact_in_doubles = !extended_is_x87 && products_exact_in_doubles(m.scale_x) &&
+                                  products_exact_in_doubles(m.scale_y);
     scaled_piece s;
     for (int32_t j = first; j <= last; ++j) {
         s.outside += static_cast<uint32_t>(in[j].x) >= width_limit ||
                      static_cast<uint32_t>(in[j].y) >= height_limit;
-        const int32_t x = trunc32(in[j].x * scale_x);
-        const int32_t y = trunc32(in[j].y * scale_y);
+        const int32_t x = exact_in_doubles ? wrap32(static_cast<int64_t>(in[j].x * m.scale_x))
+                                           : trunc32(in[j].x * scale_x);
+        const int32_t y = exact_in_doubles ? wrap32(static_cast<int64_t>(in[j].y * m.scale_y))
+                                           : trunc32(in[j].y * scale_y);
         face[j].x = x;
         face[j].y = y;
         if (x < s.min_x) s.min_x = x;

@@ -1,12 +1,18 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows build's zip, vistrel-VERSION-win64.zip (make windows): one folder of that name
-# with vistrel.exe, which needs no DLL beside it, this README, the licence and docs/, the sample
-# face, and the Z80 sources that docs/spectrum.md tells how to assemble.
+# with vistrel.exe, which needs no DLL beside it, this README, the licence with its output
+# exception, docs/ with every picture the README shows, the sample faces and map in examples/,
+# and the Z80 sources that docs/spectrum.md tells how to assemble: laid out as in the
+# repository, so that the README's links hold.
 install(TARGETS vistrel RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
-              ${CMAKE_SOURCE_DIR}/examples/brick_wall.bmp
+              ${CMAKE_SOURCE_DIR}/LICENSE.exception
         DESTINATION .)
-file(GLOB DOC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png)
+file(GLOB SAMPLE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*.bmp
+     ${CMAKE_SOURCE_DIR}/examples/*.txt)
+install(FILES ${SAMPLE_FILES} DESTINATION examples)
+file(GLOB DOC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOURCE_DIR}/docs/*.png
+     ${CMAKE_SOURCE_DIR}/docs/*.gif)
 install(FILES ${DOC_FILES} DESTINATION docs)
 file(GLOB ZX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/zx/*.asm)
 install(FILES ${ZX_SOURCES} DESTINATION zx)

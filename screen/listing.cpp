@@ -73,17 +73,22 @@ void collect_entries(const screen_raster& raster, const ink_cells& ink, sprite_t
     }
 }
 
+neighbour_flags flags_of_cell(const ink_cells& cells, int c, int r) {
+    const bool has_below = r + 1 < rows && cells.at[c][r + 1];
+    const bool has_above = r > 0 && cells.at[c][r - 1];
+    const bool has_right = c + 1 < columns && cells.at[c + 1][r];
+    const bool has_left = c > 0 && cells.at[c - 1][r];
+    const bool on_border = c == 0 || c == columns - 1 || r == 0 || r == rows - 1;
+    return {static_cast<uint8_t>(on_border || !has_left ||
+                                 (has_left && has_right && (!has_above || !has_below))),
+            static_cast<uint8_t>(on_border || !has_right)};
+}
+
 void set_neighbour_flags(const ink_cells& ink, sprite_table& table) {
     for (int32_t k = 1; k <= table.count; ++k) {
-        const int r = table.row[k], c = table.col[k];
-        const bool has_below = r + 1 < rows && ink.at[c][r + 1];
-        const bool has_above = r > 0 && ink.at[c][r - 1];
-        const bool has_right = c + 1 < columns && ink.at[c + 1][r];
-        const bool has_left = c > 0 && ink.at[c - 1][r];
-        const bool on_border = c == 0 || c == columns - 1 || r == 0 || r == rows - 1;
-        table.edge_flag[k] =
-            on_border || !has_left || (has_left && has_right && (!has_above || !has_below));
-        table.right_edge_flag[k] = on_border || !has_right;
+        const neighbour_flags flags = flags_of_cell(ink, table.col[k], table.row[k]);
+        table.edge_flag[k] = flags.edge_flag;
+        table.right_edge_flag[k] = flags.right_edge_flag;
     }
 }
 
@@ -104,17 +109,45 @@ int32_t mark_listed(const sprite_table& table, reduction_bounds bounds, bool lis
     return listed_count;
 }
 
-void shift_entries(sprite_table& table, bool columns_from_zero, bool rows_from_zero) {
-    if (table.count == 0) return;
+entry_shift shift_entries(sprite_table& table, bool columns_from_zero, bool rows_from_zero) {
+    entry_shift shift;
+    if (table.count == 0) return shift;
     if (columns_from_zero) {
         int32_t min_col = table.col[1];
         for (int32_t k = 2; k <= table.count; ++k) min_col = std::min(min_col, table.col[k]);
         for (int32_t k = 1; k <= table.count; ++k) table.col[k] -= min_col;
+        shift.columns = min_col;
     }
     if (rows_from_zero) {
         const int32_t first_row = table.row[1];
         for (int32_t k = 1; k <= table.count; ++k) table.row[k] -= first_row;
+        shift.rows = first_row;
     }
+    return shift;
+}
+
+char* put_sprite_line(char* out, neighbour_flags flags, int32_t row, int32_t column,
+                      const int32_t* attribute, const uint8_t bytes[8], bool invert_bytes) {
+    if (flags.edge_flag == 1)
+        out = put_text(out, "DEFB 128+");
+    else if (flags.right_edge_flag == 1)
+        out = put_text(out, "DEFB 192+");
+    else
+        out = put_text(out, "DEFB 64+");
+    out = put_decimal(out, row);
+    *out++ = ',';
+    out = put_decimal(out, column);
+    *out++ = ',';
+    if (attribute != nullptr) {
+        out = put_decimal(out, *attribute);
+        *out++ = ',';
+    }
+    *out++ = ' ';
+    for (int p = 0; p < 8; ++p) {
+        if (p > 0) *out++ = ',';
+        out = put_decimal(out, invert_bytes ? 255 - bytes[p] : bytes[p]);
+    }
+    return out;
 }
 
 namespace {
@@ -132,27 +165,9 @@ void write_block_into(block_sink& file, const sprite_table& table, const bool li
         if (!listed[k]) continue;
         // One buffer write per sprite line.
         char line[160];
-        char* out = line;
-        if (table.edge_flag[k] == 1)
-            out = put_text(out, "DEFB 128+");
-        else if (table.right_edge_flag[k] == 1)
-            out = put_text(out, "DEFB 192+");
-        else
-            out = put_text(out, "DEFB 64+");
-        out = put_decimal(out, table.row[k]);
-        *out++ = ',';
-        out = put_decimal(out, table.col[k]);
-        *out++ = ',';
-        if (attribute_byte) {
-            out = put_decimal(out, table.attr[k]);
-            *out++ = ',';
-        }
-        *out++ = ' ';
-        for (int p = 0; p < 8; ++p) {
-            if (p > 0) *out++ = ',';
-            const uint8_t byte = table.bytes[k][p];
-            out = put_decimal(out, invert_bytes ? 255 - byte : byte);
-        }
+        char* out = put_sprite_line(
+            line, {table.edge_flag[k], table.right_edge_flag[k]}, table.row[k], table.col[k],
+            attribute_byte ? &table.attr[k] : nullptr, table.bytes[k], invert_bytes);
         *out++ = '\r';
         *out++ = '\n';
         file.write(std::string_view(line, static_cast<std::size_t>(out - line)));
@@ -161,17 +176,28 @@ void write_block_into(block_sink& file, const sprite_table& table, const bool li
 }
 
 // The steps of list_view up to the writing: the entries, their flags, which are listed and the
-// shifts. Returns the number listed.
+// shifts. Returns the number listed; with `decided`, tells what it decided, its listed[]
+// taking the place of `listed`.
 int32_t tabulate(const screen_raster& raster, sprite_table& table, const std::string& label,
-                 const listing_options& options, bool listed[]) {
+                 const listing_options& options, bool listed[], listed_entries* decided) {
     table.name = label;
+    if (decided != nullptr) {
+        decided->count = decided->column_shift = decided->row_shift = 0;
+        listed = decided->listed;
+    }
     ink_cells ink;
     scan_ink(raster, ink);
     collect_entries(raster, ink, table, options.attribute_value);
     set_neighbour_flags(ink, table);
     if (table.count == 0) return 0;
     const int32_t listed_count = mark_listed(table, {options.max_col, options.max_row}, listed);
-    shift_entries(table, options.columns_from_zero, options.rows_from_zero);
+    const entry_shift shift =
+        shift_entries(table, options.columns_from_zero, options.rows_from_zero);
+    if (decided != nullptr) {
+        decided->count = listed_count;
+        decided->column_shift = shift.columns;
+        decided->row_shift = shift.rows;
+    }
     return listed_count;
 }
 
@@ -219,10 +245,12 @@ int32_t add_block_bytes(int32_t byte_total, int32_t listed, bool attribute_byte)
 }
 
 int32_t list_view(const screen_raster& raster, sprite_table& table, const std::string& label,
-                  const view_settings& settings, listing_target target, uint8_t attribute_value) {
+                  const view_settings& settings, listing_target target, uint8_t attribute_value,
+                  listed_entries* decided) {
     const listing_options options = listing_options_of(settings, attribute_value);
-    bool listed[max_sprites + 1];
-    const int32_t listed_count = tabulate(raster, table, label, options, listed);
+    bool own_listed[max_sprites + 1];
+    const int32_t listed_count = tabulate(raster, table, label, options, own_listed, decided);
+    const bool* const listed = decided != nullptr ? decided->listed : own_listed;
     if (listed_count < 1) return 0;
     write_block(target.listing_file, table, listed, listed_count, options.attribute_byte,
                 options.invert_bytes);
@@ -231,10 +259,11 @@ int32_t list_view(const screen_raster& raster, sprite_table& table, const std::s
 }
 
 int32_t list_view(const screen_raster& raster, sprite_table& table, const std::string& label,
-                  const listing_options& options, listing_block& block) {
+                  const listing_options& options, listing_block& block, listed_entries* decided) {
     block.clear();
-    bool listed[max_sprites + 1];
-    const int32_t listed_count = tabulate(raster, table, label, options, listed);
+    bool own_listed[max_sprites + 1];
+    const int32_t listed_count = tabulate(raster, table, label, options, own_listed, decided);
+    const bool* const listed = decided != nullptr ? decided->listed : own_listed;
     if (listed_count < 1) return 0;
     write_block(block, table, listed, listed_count, options.attribute_byte, options.invert_bytes);
     return listed_count;
@@ -243,7 +272,7 @@ int32_t list_view(const screen_raster& raster, sprite_table& table, const std::s
 int32_t tabulate_view(const screen_raster& raster, sprite_table& table, const std::string& label,
                       const listing_options& options) {
     bool listed[max_sprites + 1];
-    return tabulate(raster, table, label, options, listed);
+    return tabulate(raster, table, label, options, listed, nullptr);
 }
 
 void write_trailer(output_text_file& listing_file, int32_t byte_total) {

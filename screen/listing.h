@@ -67,12 +67,22 @@ struct listing_options {
 listing_options listing_options_of(const view_settings& settings,
                                    uint8_t attribute_value = listing_style{}.attribute_value);
 
+// What the listing of a view decided, for a caller that lists more of the view beside it (its
+// masks): the entries listed, indexed like the table, and the amounts that the shifts
+// subtracted from every entry's column and row.
+struct listed_entries {
+    bool listed[max_sprites + 1];
+    int32_t count = 0;
+    int32_t column_shift = 0, row_shift = 0;
+};
+
 // Lists the view by the steps below, in their order: appends the view's block and adds its
 // data bytes to the total. Every entry's attribute is `attribute_value`. Returns the number of
-// sprites listed (0 when nothing is written).
+// sprites listed (0 when nothing is written); with `decided`, tells what it decided there.
 int32_t list_view(const screen_raster& raster, sprite_table& table, const std::string& label,
                   const view_settings& settings, listing_target target,
-                  uint8_t attribute_value = listing_style{}.attribute_value);
+                  uint8_t attribute_value = listing_style{}.attribute_value,
+                  listed_entries* decided = nullptr);
 
 // A view's block held in memory, so that views can be listed side by side and their blocks
 // still go into the file one after another: its text in the pieces that list_view writes one
@@ -101,7 +111,8 @@ class listing_block {
 // listed), with the options read before. Returns the number of sprites listed; the caller adds
 // the block's data bytes to its total (add_block_bytes) once it has written the block.
 int32_t list_view(const screen_raster& raster, sprite_table& table, const std::string& label,
-                  const listing_options& options, listing_block& block);
+                  const listing_options& options, listing_block& block,
+                  listed_entries* decided = nullptr);
 
 // The table as list_view leaves it, without writing the block. Returns the number of sprites
 // that the block lists.
@@ -142,6 +153,11 @@ void collect_entries(const screen_raster& raster, const ink_cells& ink, sprite_t
 // above or below; right_edge_flag for a border cell or one without a right neighbour. A sprite
 // line's prefix is 128 with edge_flag, else 192 with right_edge_flag, else 64.
 void set_neighbour_flags(const ink_cells& ink, sprite_table& table);
+// The two flags of the cell at column c and row r by the same rule, among the cells of `cells`.
+struct neighbour_flags {
+    uint8_t edge_flag, right_edge_flag;
+};
+neighbour_flags flags_of_cell(const ink_cells& cells, int c, int r);
 
 // The part of the screen a reduction lists, as the largest column and row; a later flag
 // (reduce_y, reduce_x, reduce_xy in that order) overrides an earlier one.
@@ -155,8 +171,17 @@ reduction_bounds reduction_bounds_of(const view_settings& settings);
 int32_t mark_listed(const sprite_table& table, reduction_bounds bounds, bool listed[]);
 
 // Shifts every entry, listed or not: columns so that the smallest is 0, then rows so that the
-// first (the smallest, as the table is sorted) is 0.
-void shift_entries(sprite_table& table, bool columns_from_zero, bool rows_from_zero);
+// first (the smallest, as the table is sorted) is 0. Returns the amounts subtracted.
+struct entry_shift {
+    int32_t columns = 0, rows = 0;
+};
+entry_shift shift_entries(sprite_table& table, bool columns_from_zero, bool rows_from_zero);
+
+// Writes a sprite line's text without its line end into `out` (room for 64 characters) and
+// returns the end: the prefix of the flags, the row, the column, the attribute where it is
+// given, and the eight pixel bytes, complemented with invert_bytes.
+char* put_sprite_line(char* out, neighbour_flags flags, int32_t row, int32_t column,
+                      const int32_t* attribute, const uint8_t bytes[8], bool invert_bytes);
 
 // Writes the block of the listed entries in table order.
 void write_block(output_text_file& file, const sprite_table& table, const bool listed[],

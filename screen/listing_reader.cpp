@@ -11,6 +11,7 @@
 #include "base/printable_text.h"
 #include "base/system_files.h"
 #include "base/text_file.h"
+#include "screen/listing_lines.h"
 
 namespace vistrel {
 namespace {
@@ -45,64 +46,9 @@ bool is_assembler_word(std::string_view label) {
                               std::string_view(upper, label.size()));
 }
 
-// Reads one line's fields left to right; every step says whether the text held what it wants.
-struct line_cursor {
-    std::string_view rest;
+}  // namespace
 
-    bool take(std::string_view text) {
-        if (rest.substr(0, text.size()) != text) return false;
-        rest.remove_prefix(text.size());
-        return true;
-    }
-    // A plain decimal number as the listing writes it: digits, no sign, no leading zero.
-    bool number(int64_t max, int64_t& value) {
-        std::size_t n = 0;
-        while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') ++n;
-        if (n == 0 || n > 10 || (n > 1 && rest[0] == '0')) return false;
-        value = 0;
-        for (std::size_t i = 0; i < n; ++i) value = value * 10 + (rest[i] - '0');
-        if (value > max) return false;
-        rest.remove_prefix(n);
-        return true;
-    }
-    bool at_end() const { return rest.empty(); }
-};
-
-// The lines of a listing one after another: a line ends at LF, and a CR just before the LF is
-// dropped. `number` is that of the line asked for last: one past the last line at the end.
-struct line_source {
-    std::string_view rest;
-    std::size_t number = 0;
-
-    bool next(std::string_view& line) {
-        ++number;
-        if (rest.empty()) return false;
-        const std::size_t end = rest.find('\n');
-        if (end == std::string_view::npos) {
-            line = rest;
-            rest = {};
-            return true;
-        }
-        line = rest.substr(0, end);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        rest.remove_prefix(end + 1);
-        return true;
-    }
-};
-
-bool is_label(std::string_view line) {
-    auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-    };
-    if (line.empty() || !letter(line[0])) return false;
-    for (char c : line)
-        if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-    return true;
-}
-
-// A sprite line "DEFB F+R,C,[A,] B1,...,B8": appends its record and returns its size, or 0
-// when the line is not one.
-int read_sprite_line(std::string_view line, std::vector<uint8_t>& records) {
+int read_sprite_fields(std::string_view& line, std::vector<uint8_t>& records) {
     line_cursor in{line};
     int64_t flags = 0, row = 0, col = 0, value = 0;
     if (!in.take("DEFB ") || !in.number(192, flags) ||
@@ -123,9 +69,19 @@ int read_sprite_line(std::string_view line, std::vector<uint8_t>& records) {
         if ((p > 0 && !in.take(",")) || !in.number(255, value)) return 0;
         record[size++] = static_cast<uint8_t>(value);
     }
-    if (!in.at_end()) return 0;
     records.insert(records.end(), record, record + size);
+    line = in.rest;
     return size;
+}
+
+namespace {
+
+// A sprite line: appends its record and returns its size, or 0 when the line is not one.
+int read_sprite_line(std::string_view line, std::vector<uint8_t>& records) {
+    const int size = read_sprite_fields(line, records);
+    if (size == 0 || line.empty()) return size;
+    records.resize(records.size() - static_cast<std::size_t>(size));
+    return 0;
 }
 
 // The line as a message quotes it: printable, long lines cut.

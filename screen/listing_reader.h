@@ -18,6 +18,9 @@ struct listed_view {
     std::string label;
     int32_t count = 0;
     std::vector<uint8_t> records;  // count * record_size bytes
+    // With its masks (screen/view_masks.h): eight bytes per record, in the records' order, a
+    // bit set where the view's faces cover the pixel; empty without them.
+    std::vector<uint8_t> masks;
 };
 
 // One record of a view as the reader keeps it (listed_view::records): the flag bits added to
@@ -76,6 +79,7 @@ struct listing {
     std::vector<listed_view> views;
     int record_size = sprite_record_size(false);
     int64_t byte_total = 0;
+    bool masked = false;  // every view has its masks
 
     bool attribute_byte() const { return record_size == sprite_record_size(true); }
 };
@@ -103,6 +107,11 @@ listing read_listing(const std::string& file_name);
 // text is refused at its first bad line, or at its end for its size.
 listing read_listing_text(std::string_view text, const std::string& file_name,
                           bool cut_short = false);
+
+// The fields of a sprite line "DEFB F+R,C,[A,] B1,...,B8" at the start of `line`, as the
+// listing writes them: appends its record to `records` and returns its size, `line` then
+// holding what follows the eighth byte; 0 when the line does not start with such fields.
+int read_sprite_fields(std::string_view& line, std::vector<uint8_t>& records);
 
 // The listings in the current folder, of source.txt, sprites90.txt and sprites45.txt in that
 // order, those present; none of them raises the error that says so.

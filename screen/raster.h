@@ -29,6 +29,11 @@ struct sprite_table {
     uint8_t right_edge_flag[max_sprites + 1];
 };
 
+// Screen pixels, one bit each: bit 7 - x % 8 of pixels[y][x / 8] is pixel (x, y), so that each
+// byte is a character cell's pixel line as a sprite line and the Spectrum's display file hold
+// it: line p of the cell at row r and column c is pixels[8 r + p][c].
+using screen_pixels = uint8_t[192][32];
+
 // Plots the screen pixel (x, y); 0 <= x <= 255 and 0 <= y <= 191 must hold.
 inline void plot_pixel(screen_raster& raster, int32_t x, int32_t y) {
     raster.screen_cells[x >> 3][y >> 3][y & 7][7 - (x & 7)] = 1;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "base/window_text.h"
 #include "model/bitmap_import.h"
 #include "model/face_model.h"
 #include "screen/listing.h"
@@ -15,6 +16,10 @@
 #include "views/preview_surface.h"
 
 namespace vistrel {
+
+// Why a command builds no view: its depth and width levels give none, or no face kind is
+// ticked for a series to stand.
+enum class no_view_cause { levels, no_face_kind };
 
 class view_settings;
 class progress;
@@ -67,15 +72,23 @@ struct engine {
     // The routines of the compiled views OR the pixel bytes into the screen; else they load
     // them over it.
     bool compiled_views_or = false;
+    // The view commands write every listing's masks beside it (screen/view_masks.h), and the
+    // commands that make the outputs a game takes (export, compile, sheet) read them and carry
+    // every view's mask: interleaved with the pixel bytes, or with separate_masks apart.
+    bool masks = false;
+    bool separate_masks = false;
+    // The coverage of the faces of the view being listed, with masks.
+    screen_pixels cover{};
     // The maze's wall faces, colours and floor.
     maze_options maze;
 
     // Told of every view whose count line is above 255: an assembler keeps only its low byte.
     std::function<void(const std::string& label, int32_t count)> count_over_255;
     // Told when a command that builds views (a series, the maze) finds that its settings give
-    // none (depth levels below 1, or width levels below 0), as it shows its progress window,
-    // before it writes anything; an error it raises ends the command there.
-    std::function<void()> no_view_built;
+    // none, as it shows its progress window, before it writes anything: depth levels below 1 or
+    // width levels below 0, or for a series no face kind ticked. An error it raises ends the
+    // command there.
+    std::function<void(no_view_cause)> no_view_built;
     // Told of an import that finds no ink pixel at the thresholds in force, before its empty
     // point file replaces the old one; an error it raises ends the import there.
     std::function<void(const std::string& bitmap)> no_ink_found;
@@ -91,6 +104,16 @@ struct engine {
     // wide they reach, and the face width. An error it raises ends the command there.
     std::function<void(int32_t face, const std::string& file, int64_t width, int32_t face_width)>
         narrow_wall_face;
+    // Told by `compile` of routines whose code is larger than the RAM of a 48K Spectrum above
+    // its screen (`room` bytes), before it writes its file; an error it raises ends the command
+    // there.
+    std::function<void(const std::string& file, int64_t code_bytes, int64_t room)> code_too_big;
+    // The window's translation of its words (base/window_text.h), for the text of a command
+    // that the window shows (the report's table); empty on the command line, which prints its
+    // texts in English.
+    std::function<std::string(const window_words&)> translate;
+    // Told by `compile` of the file it has written: its routines and their bytes of code.
+    std::function<void(const std::string& file, int routines, int64_t code_bytes)> code_compiled;
 };
 
 std::unique_ptr<engine> make_engine(view_settings& settings, progress& progress_window,

@@ -17,6 +17,7 @@
 #include "model/point_file.h"
 #include "model/wall_face.h"
 #include "views/engine.h"
+#include "views/outline_cover.h"
 #include "views/progress.h"
 #include "views/projection.h"
 #include "views/series.h"
@@ -90,22 +91,9 @@ maze_settings read_maze_settings(const engine& e) {
     return out;
 }
 
-// The divisors that a piece of a face's depths takes, nearest to farthest: every double between
-// them. The piece is not seen when `far` is 0.
-struct divisor_span {
-    double near = 0, far = 0;
-    bool seen() const { return far != 0; }
-};
-
 // The pixels of the window, first to last column and row.
 struct pixel_bounds {
     int32_t left, right, top, bottom;
-};
-
-// A run of divisors that put a vertical line of the world on one screen column.
-struct column_run {
-    int32_t column;
-    double low, high;
 };
 
 // The maze's world as the straight series projects it, with the window's centre for the
@@ -129,13 +117,17 @@ class maze_projection {
 
     int32_t width() const { return width_; }
     const pixel_bounds& bounds() const { return bounds_; }
+    // Block column j's projection, as a series view's, about the window's centre.
+    projection_values values(int32_t j) const {
+        return {origin_x(j), origin_y_,    offset_x_, offset_y_,
+                offset_z_,   coefficient_, centre_x_, centre_y_};
+    }
     // The front plane of depth level d.
     int64_t front_depth(int32_t d) const { return (int64_t{d} - 1) * width_; }
     // The divisor of the plane in the middle of depth level d, (d − ½)·W.
     double middle_divisor(int32_t d) const {
         const extended middle = static_cast<extended>(front_depth(d)) + width_ / 2.0L;
-        return divisor_of((middle + static_cast<extended>(offset_z_)) *
-                          static_cast<extended>(coefficient_));
+        return divisor_span_of(middle, middle, values(0)).far;
     }
     // Block column j's origin as the series stores it: j·W − W/2.
     double origin_x(int32_t j) const {
@@ -143,57 +135,30 @@ class maze_projection {
     }
 
     // The divisor of a depth, 0 where the series skips a point.
-    double divisor_at(int64_t depth) const { return divisor_of(product(depth)); }
-    // The divisors of the depths from `first` to `last`; where the piece reaches behind the eye,
-    // its seen part comes as near as the clamp lets a divisor come.
+    double divisor_at(int64_t depth) const { return span(depth, depth).far; }
+    // The divisors that the depths from `first` to `last` take, nearest to farthest: every
+    // double between them (views/outline_cover.h).
     divisor_span span(int64_t first, int64_t last) const {
-        const extended a = product(first), b = product(last);
-        divisor_span out;
-        out.far = divisor_of(std::max(a, b));
-        if (out.far == 0) return out;
-        out.near = divisor_of(std::min(a, b));
-        if (out.near == 0) out.near = 0.01;
-        return out;
+        return divisor_span_of(static_cast<extended>(first), static_cast<extended>(last),
+                               values(0));
     }
 
     int32_t column(extended x, double origin_x, double divisor) const {
-        return pixel_of(screen_sum(x, origin_x, divisor, centre_x_, offset_x_));
+        projection_values v = values(0);
+        v.origin_x = origin_x;
+        return line_pixel(false, x, v, divisor);
     }
     int32_t row(extended y, double divisor) const {
-        return pixel_of(screen_sum(y, origin_y_, divisor, centre_y_, offset_y_));
+        return line_pixel(true, y, values(0), divisor);
     }
 
-    // The screen columns of the vertical line at x over the divisors of `s`, walked as the
-    // doubles they are (positive doubles order as their bits), one run of equal columns at a
-    // time, in the order of the divisors; runs outside the window's columns are left out.
+    // The screen columns of the vertical line at x over the divisors of `s`, one run of equal
+    // columns at a time, in the order of the divisors; runs off the screen are left out.
     void runs(extended x, double origin_x, const divisor_span& s,
-              std::vector<column_run>& out) const {
-        out.clear();
-        const uint64_t first = bit_cast<uint64_t>(s.near), last = bit_cast<uint64_t>(s.far);
-        const auto divisor = [](uint64_t bits) { return bit_cast<double>(bits); };
-        const auto side_of = [this](int32_t c) {
-            return c < bounds_.left ? -1 : c > bounds_.right ? 1 : 0;
-        };
-        for (uint64_t from = first; from <= last;) {
-            const int32_t c = column(x, origin_x, divisor(from));
-            // Columns are monotone in the divisor, so the run is a prefix of what is left. Off
-            // the screen, a run is all of one side of it.
-            const auto in_run = [&](uint64_t bits) {
-                const int32_t k = column(x, origin_x, divisor(bits));
-                return side_of(c) == 0 ? k == c : side_of(k) == side_of(c);
-            };
-            uint64_t low = from, high = last;
-            while (low < high) {
-                const uint64_t mid = low + (high - low + 1) / 2;
-                if (in_run(mid))
-                    low = mid;
-                else
-                    high = mid - 1;
-            }
-            if (side_of(c) == 0) out.push_back({c, divisor(from), divisor(low)});
-            if (low == last) break;
-            from = low + 1;
-        }
+              std::vector<divisor_run>& out) const {
+        projection_values v = values(0);
+        v.origin_x = origin_x;
+        divisor_runs(false, x, v, s, out);
     }
 
     // The rows that y and y' (y <= y') reach over the divisors from `low` to `high`: each row
@@ -205,24 +170,6 @@ class maze_projection {
     }
 
   private:
-    extended product(int64_t depth) const {
-        return (static_cast<extended>(depth) + static_cast<extended>(offset_z_)) *
-               static_cast<extended>(coefficient_);
-    }
-    // A product beyond every double is just beyond the clamp here.
-    static double divisor_of(extended raw) {
-        if (!(raw > 0)) return 0;
-        if (raw >= 5000) return 5000;
-        return clamped_divisor(static_cast<double>(raw));
-    }
-    // Sums far off the screen are held at a bound, which keeps their side of it.
-    static int32_t pixel_of(extended sum) {
-        const extended bound = 0x1p20;
-        if (sum > bound) sum = bound;
-        if (sum < -bound) sum = -bound;
-        return static_cast<int32_t>(sum);
-    }
-
     int32_t width_;
     double origin_y_, offset_x_, offset_y_, offset_z_, coefficient_;
     int32_t centre_x_, centre_y_;
@@ -299,6 +246,33 @@ class row_table {
     std::vector<int32_t> rows_;
 };
 
+// Clears the pixels outside the window (whole character cells).
+void clip_to_window(screen_bits& bits, const pixel_bounds& window) {
+    for (int32_t y = 0; y < 192; ++y)
+        for (int32_t b = 0; b < 32; ++b)
+            if (y < window.top || y > window.bottom || 8 * b < window.left || 8 * b > window.right)
+                bits.bytes[y][b] = 0;
+}
+
+// The coverage of a face of block `at`, whose outline runs across from x0 to x1 (x0 = x1 for a
+// side face) and as many deep from depth0 to depth1: the rule of every face's outline
+// (views/outline_cover.h).
+void cover_face(const maze_projection& p, const wall_face& f, const maze_block& at, int64_t x0,
+                int64_t x1, int64_t depth0, int64_t depth1, screen_bits& coverage) {
+    const auto corner = [](int64_t x, int64_t y, int64_t depth) {
+        return outline_corner{static_cast<extended>(x), static_cast<extended>(y),
+                              static_cast<extended>(depth)};
+    };
+    face_outline outline;
+    outline.count = 4;
+    outline.corners[0] = corner(x0, f.y0, depth0);
+    outline.corners[1] = corner(x1, f.y0, depth1);
+    outline.corners[2] = corner(x1, f.y1, depth1);
+    outline.corners[3] = corner(x0, f.y1, depth0);
+    cover_outline(outline, p.values(at.j), coverage.bytes);
+    clip_to_window(coverage, p.bounds());
+}
+
 // A front face: one divisor, so its coverage is the rectangle between the pixels of its
 // outline's corners, and each square inks the rectangle between the pixels of its own.
 void paint_front(const maze_projection& p, const wall_face& f, const maze_block& at,
@@ -309,7 +283,8 @@ void paint_front(const maze_projection& p, const wall_face& f, const maze_block&
     const column_table column(p, f.x0, f.x1, origin_x, divisor);
     const row_table row(p, f.y0, f.y1, divisor);
     const pixel_bounds& b = p.bounds();
-    fill(view.coverage, b, column(f.x0), column(f.x1), row(f.y0), row(f.y1));
+    const int64_t front = p.front_depth(at.d);
+    cover_face(p, f, at, f.x0, f.x1, front, front, view.coverage);
     for (const face_square& s : f.squares)
         fill(view.ink, b, column(s.x0), column(s.x1), row(s.y0), row(s.y1));
 }
@@ -339,34 +314,30 @@ void paint_object(const maze_projection& p, const object_face& f, const maze_blo
 // whose depths reach it, the rows from its top edge's to its bottom edge's over the divisors
 // that the square and the column share.
 void paint_side(const maze_projection& p, const wall_face& f, const maze_block& at, maze_view& view,
-                std::vector<column_run>& runs) {
+                std::vector<divisor_run>& runs) {
     const int64_t front = p.front_depth(at.d);
     const divisor_span whole = p.span(front, front + (f.x1 - f.x0));
     if (!whole.seen()) return;
     // The side that faces the centre: the right one left of the player, the left one right of
     // the player.
-    const extended x = static_cast<extended>(at.j < 0 ? f.x1 : f.x0);
+    const int64_t side_x = at.j < 0 ? f.x1 : f.x0;
+    const extended x = static_cast<extended>(side_x);
     const double origin_x = p.origin_x(at.j);
+    cover_face(p, f, at, side_x, side_x, front, front + (f.x1 - f.x0), view.coverage);
     p.runs(x, origin_x, whole, runs);
     if (runs.empty()) return;
-    const extended y0 = static_cast<extended>(f.y0), y1 = static_cast<extended>(f.y1);
     const pixel_bounds& b = p.bounds();
-    for (const column_run& r : runs) {
-        int32_t top, bottom;
-        p.rows(y0, y1, r.low, r.high, top, bottom);
-        fill(view.coverage, b, r.column, r.column, top, bottom);
-    }
     for (const face_square& s : f.squares) {
         // The face's columns become depths, its left column at the front edge.
         const divisor_span piece = p.span(front + (s.x0 - f.x0), front + (s.x1 - f.x0));
         if (!piece.seen()) continue;
         auto r = std::lower_bound(runs.begin(), runs.end(), piece.near,
-                                  [](const column_run& run, double d) { return run.high < d; });
+                                  [](const divisor_run& run, double d) { return run.high < d; });
         for (; r != runs.end() && r->low <= piece.far; ++r) {
             int32_t top, bottom;
             p.rows(static_cast<extended>(s.y0), static_cast<extended>(s.y1),
                    std::max(r->low, piece.near), std::min(r->high, piece.far), top, bottom);
-            fill(view.ink, b, r->column, r->column, top, bottom);
+            fill(view.ink, b, r->pixel, r->pixel, top, bottom);
         }
     }
 }
@@ -375,7 +346,7 @@ void paint_side(const maze_projection& p, const wall_face& f, const maze_block& 
 // from its front plane to the next, at y = H (the floor) and y = 0 (the ceiling), H the
 // wanted face height.
 void paint_lines(const maze_projection& p, int32_t face_height, const maze_block& at,
-                 maze_view& view, std::vector<column_run>& runs) {
+                 maze_view& view, std::vector<divisor_run>& runs) {
     const int64_t front = p.front_depth(at.d), back = front + p.width();
     const double origin_x = p.origin_x(at.j);
     const pixel_bounds& b = p.bounds();
@@ -392,10 +363,10 @@ void paint_lines(const maze_projection& p, int32_t face_height, const maze_block
         if (!whole.seen()) continue;
         for (const int64_t x : {int64_t{0}, int64_t{p.width()}}) {
             p.runs(static_cast<extended>(x), origin_x, whole, runs);
-            for (const column_run& run : runs) {
+            for (const divisor_run& run : runs) {
                 int32_t top, bottom;
                 p.rows(level, level, run.low, run.high, top, bottom);
-                fill(view.ink, b, run.column, run.column, top, bottom);
+                fill(view.ink, b, run.pixel, run.pixel, top, bottom);
             }
         }
     }
@@ -672,7 +643,7 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
     const progress_shown shown(e,
                                settings.depth_levels >= 1 ? static_cast<int64_t>(found.size()) : 0);
     std::stable_sort(found.begin(), found.end(), candidate_before);
-    std::vector<column_run> runs;
+    std::vector<divisor_run> runs;
     for (const candidate& c : found) {
         std::vector<maze_view>& into = c.face == 0                        ? views.floors
                                        : c.kind == maze_face_kind::object ? views.objects

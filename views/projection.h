@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -43,34 +42,54 @@ struct screen_placement {
 
 inline constexpr int32_t projection_block = 256;
 
-// The truncated screen coordinates of a view worked out so far, by axis, coordinate and divisor,
-// for an extended type that is not the x87's: there a sum costs some fifteen times as much, and
-// a face has few distinct coordinates and depths, so each is worked out once in a view (slots
-// by a hash, the last of a slot kept). With the x87 it holds nothing and is not asked.
-class screen_sum_cache {
+// The truncated screen coordinates of screen_sum (their 64-bit truncations wrapped to 32 bits)
+// on one axis of an ordinary placement: origin and offset below 2^50, divisors of 0.01 ..
+// 5000, where no sum reaches 2^58. Where the extended type is not the x87's a sum costs some
+// fifteen times as much, so it is first worked out in doubles, as (coordinate + origin) x
+// (1 / divisor) + (centre + offset + 0.5). With every double and extended operation rounded
+// to nearest, that double sum lies within 4 x 2^-53 m of the real sum, m = |quotient| +
+// |centre| + |offset| + 0.5, and the extended sum within 5 x 2^-64 m. So where the double sum
+// lies further than 2^-47 m (of m's double terms) from its nearest integer, the extended sum
+// lies between the same two integers and both truncate alike; only sums that close to an
+// integer (exact quotients, mostly) are worked out in extended precision. Two coordinates are
+// worked out at once, in the processor's vectors of two doubles where it has them.
+class screen_axis {
   public:
-    screen_sum_cache() : slots_(extended_is_x87 ? 0 : 2 * slot_count) {}
-    // Empties the cache for another view, whose origins and offsets give other values.
-    void forget() { std::fill(slots_.begin(), slots_.end(), slot{}); }
-    // The value for `axis` (0: x, 1: y), `coordinate` and `divisor` (positive), from `compute()`
-    // the first time.
-    template <class computation>
-    int32_t find(uint32_t axis, int32_t coordinate, double divisor, computation compute) {
-        const uint64_t bits = bit_cast<uint64_t>(divisor);
-        const uint32_t mixed = (static_cast<uint32_t>(coordinate) * 0x9E3779B1u) ^
-                               static_cast<uint32_t>(bits >> 29) ^ static_cast<uint32_t>(bits);
-        slot& s = slots_[axis * slot_count + ((mixed * 0x85EBCA6Bu) >> (32 - slot_bits))];
-        if (s.divisor_bits != bits || s.coordinate != coordinate) s = {bits, coordinate, compute()};
-        return s.value;
+    typedef double double_pair __attribute__((vector_size(16)));
+    typedef int64_t integer_pair __attribute__((vector_size(16)));
+
+    screen_axis(double origin, int32_t centre, double offset)
+        : origin_(origin),
+          offset_(offset),
+          centre_(centre),
+          after_quotient_(centre + offset + 0.5),
+          terms_(std::fabs(double(centre)) + std::fabs(offset) + 0.5) {}
+
+    // The coordinates c at divisors whose reciprocals in doubles are `reciprocals`: their
+    // truncated sums in `values` where the double sums tell them, and which do (lanes of -1;
+    // the others are to be worked out by in_extended()).
+    [[gnu::always_inline]] integer_pair estimate(double_pair c, double_pair reciprocals,
+                                                 integer_pair& values) const {
+        const integer_pair no_sign = {INT64_MAX, INT64_MAX};
+        const auto magnitude = [no_sign](double_pair v) {
+            return reinterpret_cast<double_pair>(reinterpret_cast<integer_pair>(v) & no_sign);
+        };
+        const double_pair quotient = (c + origin_) * reciprocals;
+        const double_pair sum = quotient + after_quotient_;
+        const double_pair margin = (magnitude(quotient) + terms_) * 0x1p-47;
+        // Below 2^51 (a margin below 2^-6) the nearest integer, exactly, and its low bits
+        // those of `shifted`; toward zero, the integer below a positive sum, the one above a
+        // negative sum (the comparisons' lanes are -1 where they hold).
+        const double_pair shifted = sum + 0x1.8p52, nearest = shifted - 0x1.8p52;
+        values = reinterpret_cast<integer_pair>(shifted) + (nearest > sum) - (sum < 0);
+        return (magnitude(sum - nearest) > margin) & (margin < 0x1p-6);
     }
+    int32_t in_extended(int32_t c, double divisor) const;
 
   private:
-    struct slot {
-        uint64_t divisor_bits;  // 0: empty, no positive divisor has these bits
-        int32_t coordinate, value;
-    };
-    static constexpr uint32_t slot_bits = 11, slot_count = uint32_t{1} << slot_bits;
-    std::vector<slot> slots_;
+    double origin_, offset_;
+    int32_t centre_;
+    double after_quotient_, terms_;
 };
 
 // The screen positions of `count` points with their clamped divisors (0: the point is skipped,
@@ -80,13 +99,19 @@ class screen_sum_cache {
 // range check. Out of line: a loop of nothing but this arithmetic keeps the processor's
 // floating-point units busy with several points at once.
 void screen_positions(const type_point* points, const double* divisors, int32_t count,
-                      const screen_placement& placement, const int32_t* fixed_x,
-                      screen_sum_cache& sums, int32_t* xs, int32_t* ys);
+                      const screen_placement& placement, const int32_t* fixed_x, int32_t* xs,
+                      int32_t* ys);
+// The same by screen_axis, as screen_positions works them out where the extended type is not
+// the x87's; there too for the tests, which compare it with the x87's sums.
+void screen_positions_by_doubles(const type_point* points, const double* divisors, int32_t count,
+                                 const screen_placement& placement, const int32_t* fixed_x,
+                                 int32_t* xs, int32_t* ys);
 
 // What a view's projection reads besides the model, copied from the engine so that views can
 // be projected while the engine's own values move on.
 struct projection_values {
     double origin_x, origin_y, offset_x, offset_y, offset_z, depth_coefficient;
+    int32_t centre_x, centre_y;  // the screen's centre, (128, 96) but for a maze's window
 };
 projection_values projection_values_of(const engine& e);
 
@@ -133,15 +158,11 @@ class divisor_cache {
     uint32_t generation_ = 1;
 };
 
-// What the blocked projection keeps of a view's divisors and sums, kept by a thread from view
-// to view so that its storage is made once.
+// What the blocked projection keeps of a view's divisors, kept by a thread from view to view so
+// that its storage is made once.
 struct projection_caches {
     divisor_cache divisors;
-    screen_sum_cache sums;
-    void forget() {
-        divisors.forget();
-        sums.forget();
-    }
+    void forget() { divisors.forget(); }
 };
 
 // The error-order rule of the blocked projection: the divisors of a block's points up to the
@@ -200,7 +221,6 @@ void plot_points(const type_point* model, int32_t first, int32_t last, const pro
     // and end, so that a block's points share their x rule.
     caches.forget();
     divisor_cache& divisors = caches.divisors;
-    screen_sum_cache& sums = caches.sums;
     double block_divisors[projection_block];
     int32_t xs[projection_block], ys[projection_block];
     const screen_placement placement{origin_x, origin_y, offset_x, offset_y};
@@ -215,7 +235,7 @@ void plot_points(const type_point* model, int32_t first, int32_t last, const pro
         const int32_t computed =
             divisors_in_error_order(divisors, points, n, depth_product, block_divisors);
         screen_positions(points, block_divisors, computed, placement, in_side ? &side.x : nullptr,
-                         sums, xs, ys);
+                         xs, ys);
         for (int32_t j = 0; j < computed; ++j) {
             const int32_t x = xs[j], y = ys[j];
             if (x < 0 || x > 255 || y < 0 || y > 191 || points[j].kind != 'p') continue;

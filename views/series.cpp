@@ -2,6 +2,7 @@
 #include "views/series.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -12,7 +13,9 @@
 #include "base/text_file.h"
 #include "base/view_settings.h"
 #include "screen/listing.h"
+#include "screen/view_masks.h"
 #include "views/engine.h"
+#include "views/face_outlines.h"
 #include "views/progress.h"
 #include "views/projection.h"
 #include "views/view_pipeline.h"
@@ -25,12 +28,32 @@ void start_drawing(engine& e) {
     e.drawn.start(cell_grid);
 }
 
-int32_t list_current_view(engine& e, output_text_file& listing_file) {
-    const int32_t listed = list_view(e.raster, e.sprites, e.sprite_name, e.settings,
-                                     {listing_file, e.byte_total}, e.listing.attribute_value);
+int32_t list_current_view(engine& e, output_text_file& listing_file, listed_entries* decided) {
+    const int32_t listed =
+        list_view(e.raster, e.sprites, e.sprite_name, e.settings, {listing_file, e.byte_total},
+                  e.listing.attribute_value, decided);
     if (listed > 255 && e.count_over_255) e.count_over_255(e.sprite_name, listed);
     return listed;
 }
+
+view_masks_file::view_masks_file(const engine& e, const char* listing_name, file_group* group) {
+    if (!e.masks || listing_name == nullptr) return;
+    file_.open(mask_file_name(listing_name), group);
+    write_masks_heading(file_, listing_name);
+}
+
+void view_masks_file::list(engine& e, const listed_entries& decided) {
+    if (write_view_masks(block_, e.sprites, decided, e.cover,
+                         listing_options_of(e.settings, e.listing.attribute_value)))
+        append(block_);
+}
+
+void view_masks_file::append(const listing_block& block) {
+    block.write_into(file_);
+    ++views_;
+}
+
+void view_masks_file::close() { write_masks_trailer(file_, views_); }
 
 void keep_drawn_view(engine& e, const view_plot& plot, uint32_t colour, int32_t sprites) {
     e.drawn.keep(e.sprite_name, plot, colour, sprites,
@@ -43,11 +66,16 @@ void tell_of_points_outside_file_size(engine& e) {
         e.points_outside_file_size(m.records_outside_file_size, m.file_width, m.file_height);
 }
 
-void show_view_progress(engine& e, int64_t views) {
+void show_view_progress(engine& e, int64_t views, bool face_kinds) {
     e.progress_window.set_minimum(0);
     e.progress_window.set_maximum(wrap32(views));
     e.progress_window.set_position(0);
-    if (views == 0 && e.no_view_built) e.no_view_built();
+    if (e.no_view_built) {
+        if (views == 0)
+            e.no_view_built(no_view_cause::levels);
+        else if (!face_kinds)
+            e.no_view_built(no_view_cause::no_face_kind);
+    }
     e.progress_window.show();
 }
 
@@ -106,8 +134,8 @@ void step_progress(engine& e) { e.progress_window.set_position(e.progress_window
 series_layout start_series(engine& e, const series_row& row, model_use use) {
     start_drawing(e);
     e.byte_total = 0;
-    assemble_face(e.model, e.settings, ticked_face_kinds(e.settings), use,
-                  e.rebuild_every_view ? 1 : e.series_threads);
+    const face_kind_set kinds = ticked_face_kinds(e.settings);
+    assemble_face(e.model, e.settings, kinds, use, e.rebuild_every_view ? 1 : e.series_threads);
     tell_of_points_outside_file_size(e);
     const series_settings read = read_series_settings(e, row.model);
     e.depth_levels = read.depth_levels;
@@ -120,21 +148,32 @@ series_layout start_series(engine& e, const series_row& row, model_use use) {
 
     const series_layout layout{row.model == series_model::diagonal ? 2 : 1, e.depth_levels,
                                e.half_width};
-    show_view_progress(e, layout.count());
+    show_view_progress(e, layout.count(), kinds.count() > 0);
     return layout;
 }
 
-void run_series(engine& e, const series_row& row, const view_sink& sink) {
+namespace {
+
+// The views of a series started, projected, drawn and listed (or handed to the sink).
+void run_series_views(engine& e, const series_row& row, const view_sink& sink,
+                      const series_layout& layout, uint8_t placement_before) {
     const bool straight = row.model == series_model::straight;
     const bool listing = row.listing_name != nullptr;
-    const uint8_t placement_before = e.model.side_at_min_x;
-    const model_use use = e.rebuild_every_view ? model_use::both
-                          : straight           ? model_use::straight
-                                               : model_use::diagonal;
-    const series_layout layout = start_series(e, row, use);
+    const face_kind_set kinds = ticked_face_kinds(e.settings);
+    // With masks, the listing and its masks are put in place together.
+    file_group files;
+    const bool masked = e.masks && listing;
     output_text_file listing_file;
-    if (listing) listing_file.open(row.listing_name);
+    if (listing) listing_file.open(row.listing_name, masked ? &files : nullptr);
+    view_masks_file masks_file(e, row.listing_name, &files);
     const series_frame frame{e.model.face_width, layout.half_width, placement_before};
+    // Puts the listing and its masks in place once their trailers are written.
+    const auto finish_files = [&] {
+        if (listing) write_trailer(listing_file, e.byte_total);
+        if (!masked) return;
+        masks_file.close();
+        files.commit();
+    };
 
     if (e.rebuild_every_view) {
         // Each view reads the point file and builds both models again before it is projected,
@@ -159,7 +198,14 @@ void run_series(engine& e, const series_row& row, const view_sink& sink) {
             if (failure) std::rethrow_exception(failure);
             if (row.step == progress_step::before_listing) step_progress(e);
             int32_t sprites = 0;
-            if (listing) {
+            if (masked) {
+                std::memset(e.cover, 0, sizeof e.cover);
+                cover_series_view(e.model, kinds, row.model, row.place(at, frame),
+                                  projection_values_of(e), e.cover);
+                const auto decided = std::make_unique<listed_entries>();
+                sprites = list_current_view(e, listing_file, decided.get());
+                masks_file.list(e, *decided);
+            } else if (listing) {
                 sprites = list_current_view(e, listing_file);
             } else {
                 sink(at, *plot);
@@ -168,7 +214,7 @@ void run_series(engine& e, const series_row& row, const view_sink& sink) {
             if (row.step == progress_step::after_listing) step_progress(e);
         }
         e.progress_window.close();
-        if (listing) write_trailer(listing_file, e.byte_total);
+        finish_files();
         return;
     }
 
@@ -200,11 +246,24 @@ void run_series(engine& e, const series_row& row, const view_sink& sink) {
         put_view_label(result.label, label_prefix, row, layout, layout.at(view));
         result.inked.find(result.plot);
         result.listed = 0;
+        result.masks_listed = false;
         if (result.failure || !listing) return;
         start_view(workspace.raster, workspace.table, result.label);
         draw_pixels(result.plot, result.inked, workspace.raster);
-        result.listed =
-            list_view(workspace.raster, workspace.table, result.label, options, result.block);
+        if (!masked) {
+            result.listed =
+                list_view(workspace.raster, workspace.table, result.label, options, result.block);
+            return;
+        }
+        result.listed = list_view(workspace.raster, workspace.table, result.label, options,
+                                  result.block, &workspace.decided);
+        std::memset(workspace.cover, 0, sizeof workspace.cover);
+        const view_place place = row.place(layout.at(view), frame);
+        projection_values values = series_values;
+        values.origin_x = place.origin_x;
+        cover_series_view(m, kinds, row.model, place, values, workspace.cover);
+        result.masks_listed = write_view_masks(result.masks_block, workspace.table,
+                                               workspace.decided, workspace.cover, options);
     };
 
     // How far the finishing of the current view got.
@@ -263,6 +322,7 @@ void run_series(engine& e, const series_row& row, const view_sink& sink) {
                     e.byte_total =
                         add_block_bytes(e.byte_total, result.listed, options.attribute_byte);
                 }
+                if (result.masks_listed) masks_file.append(result.masks_block);
                 if (result.listed > 255 && e.count_over_255)
                     e.count_over_255(e.sprite_name, result.listed);
             } else {
@@ -286,7 +346,26 @@ void run_series(engine& e, const series_row& row, const view_sink& sink) {
     }
     place_side_faces(e.model);
     e.progress_window.close();
-    if (listing) write_trailer(listing_file, e.byte_total);
+    finish_files();
+}
+
+}  // namespace
+
+void run_series(engine& e, const series_row& row, const view_sink& sink) {
+    const bool straight = row.model == series_model::straight;
+    const uint8_t placement_before = e.model.side_at_min_x;
+    const model_use use = e.rebuild_every_view ? model_use::both
+                          : straight           ? model_use::straight
+                                               : model_use::diagonal;
+    const series_layout layout = start_series(e, row, use);
+    try {
+        run_series_views(e, row, sink, layout, placement_before);
+    } catch (const error& failure) {
+        // A series that the user stops leaves no part of itself to see: the preview cleared and
+        // no view kept, as at its start, while its listing stays as it was.
+        if (failure.cancelled()) start_drawing(e);
+        throw;
+    }
 }
 
 }  // namespace vistrel

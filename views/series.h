@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "base/text_file.h"
 #include "model/face_model.h"
 #include "screen/listing.h"
 #include "views/series_layout.h"
@@ -11,7 +12,6 @@
 namespace vistrel {
 
 struct engine;
-class output_text_file;
 
 // A series of perspective views as one row of facts walked by one driver (run_series), and
 // the steps that the source face view shares with it.
@@ -23,14 +23,34 @@ void start_drawing(engine& e);
 // Lists the engine's current view (the raster under sprite_name) into the command's listing
 // file, and tells count_over_255 of a count line above 255, which an assembler cannot hold
 // in one byte. Returns the count line's number (0 when the view lists nothing).
-int32_t list_current_view(engine& e, output_text_file& listing_file);
+int32_t list_current_view(engine& e, output_text_file& listing_file,
+                          listed_entries* decided = nullptr);
+
+// The masks file of a view command, beside its listing: opened in the listing's group, its
+// heading written, when the engine writes masks.
+class view_masks_file {
+  public:
+    view_masks_file(const engine& e, const char* listing_name, file_group* group);
+    bool open() const { return file_.is_open(); }
+    // Lists the masks of the view just listed into e.sprites, its faces' coverage in e.cover.
+    void list(engine& e, const listed_entries& decided);
+    // Appends a view's block of masks made beside its listing block (write_view_masks).
+    void append(const listing_block& block);
+    // Writes the last line and hands the file to the group.
+    void close();
+
+  private:
+    output_text_file file_;
+    listing_block block_;
+    int32_t views_ = 0;
+};
 
 // Keeps the view just drawn in e.drawn, with the count its listing gave it.
 void keep_drawn_view(engine& e, const view_plot& plot, uint32_t colour, int32_t sprites);
 
 // Shows the progress window over `views` views, at none done; for no view it tells
-// no_view_built first.
-void show_view_progress(engine& e, int64_t views);
+// no_view_built first, and so it does for views of no face kind (`face_kinds` false).
+void show_view_progress(engine& e, int64_t views, bool face_kinds = true);
 
 // Tells points_outside_file_size of the records that the last face assembly found outside
 // the point file's width and height, if it completed and found any.

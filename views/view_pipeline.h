@@ -22,6 +22,9 @@ struct view_result {
     std::string label;
     listing_block block;
     int32_t listed = 0;  // the sprites of its block
+    // With masks: the view's block of its masks file, when it has one.
+    listing_block masks_block;
+    bool masks_listed = false;
 };
 
 // A thread's own room for projecting and preparing views.
@@ -29,6 +32,9 @@ struct view_workspace {
     projection_caches caches;
     screen_raster raster;
     sprite_table table;
+    // With masks: what the listing decided, and the coverage of the view's faces.
+    listed_entries decided;
+    screen_pixels cover;
 };
 
 // The three steps of the views of a series.

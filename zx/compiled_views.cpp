@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/text_file.h"
 #include "screen/listing.h"
+#include "zx/file_formats.h"
 #include "zx/spectrum_screen.h"
 #include "zx/z80_instructions.h"
 
@@ -21,10 +22,13 @@ namespace vistrel {
 namespace {
 
 // What the records leave in a cell: the pixel bytes of its last record (LD) or of all its
-// records ORed (OR), and the attribute of its last record.
+// records ORed (OR), and the attribute of its last record. With masks, each line becomes
+// (screen AND NOT mask) OR pixels: records drawn one after another over a cell leave the
+// masks ORed and each record's pixels over what the later masks keep of the earlier ones.
 struct cell_effect {
     bool drawn = false;
     std::array<uint8_t, 8> pixels{};
+    std::array<uint8_t, 8> masks{};
     bool has_attribute = false;
     uint8_t attribute = 0;
 };
@@ -32,17 +36,28 @@ using screen_cells = std::array<std::array<cell_effect, 32>, 24>;  // [row][colu
 
 screen_cells cells_of(const listed_view& view, int record_size, bool or_into_screen) {
     screen_cells cells{};
+    const bool masked = !view.masks.empty();
+    std::size_t k = 0;
     for (const sprite_record record : records_of(view, record_size)) {
         // The reader takes rows 0 to 23 and columns 0 to 31 only.
         if (record.row() > 23 || record.column() > 31)
             throw error("view " + view.label + " has a sprite outside the screen");
         cell_effect& cell = cells[record.row()][record.column()];
         const uint8_t* pixels = record.pixels();
-        for (int line = 0; line < 8; ++line)
+        for (int line = 0; line < 8; ++line) {
+            if (masked) {
+                const uint8_t mask = view.masks[8 * k + static_cast<std::size_t>(line)];
+                cell.pixels[line] =
+                    static_cast<uint8_t>((cell.pixels[line] & ~mask) | pixels[line]);
+                cell.masks[line] = static_cast<uint8_t>(cell.masks[line] | mask);
+                continue;
+            }
             cell.pixels[line] = static_cast<uint8_t>(
                 or_into_screen && cell.drawn ? cell.pixels[line] | pixels[line] : pixels[line]);
+        }
         cell.drawn = true;
         if (record.has_attribute()) cell.has_attribute = true, cell.attribute = record.attribute();
+        ++k;
     }
     return cells;
 }
@@ -52,10 +67,14 @@ enum class store_kind {
     load,     // the byte replaces the screen's: ld (hl),r or ld (hl),n
     merge,    // ORed into it: ld a,(hl) / or r or or n / ld (hl),a
     set_bit,  // ORed into it, a byte of one bit: set b,(hl)
+    masked,   // the screen's kept where `keep` has a bit, the byte ORed in: ld a,(hl) /
+              // and r or and n / or r or or n (none for a byte of 0) / ld (hl),a
+    res_bit,  // the screen's kept but for one bit, which is cleared: res b,(hl)
 };
 struct store {
     uint8_t h, l, value;
     store_kind kind;
+    uint8_t keep = 0xFF;  // masked: the bits of the screen's byte that stay
 };
 
 // Moving HL from one address to the next: inc/dec h or l for a step of one, ld h,n or ld l,n
@@ -85,7 +104,18 @@ int move_cost(const std::optional<pointer>& from, uint8_t h, uint8_t l) {
 // last cell ended (so that a row of cells is drawn in a zig-zag, stepping with inc h, dec h and
 // inc l or dec l); under OR the zero bytes are left out. The attributes follow, in the same
 // order of cells.
-std::vector<store> stores_in_order(const screen_cells& cells, bool or_into_screen) {
+// How a line of a masked cell is written: not at all where the mask is 0 (the pixels are 0
+// there too), loaded where it is 255, one bit set or cleared where it has one bit, else
+// through A.
+std::optional<store> masked_store(uint8_t h, uint8_t l, uint8_t mask, uint8_t pixels) {
+    if (mask == 0) return std::nullopt;
+    if (mask == 0xFF) return store{h, l, pixels, store_kind::load};
+    if (std::has_single_bit(mask))
+        return store{h, l, mask, pixels == 0 ? store_kind::res_bit : store_kind::set_bit};
+    return store{h, l, pixels, store_kind::masked, static_cast<uint8_t>(~mask)};
+}
+
+std::vector<store> stores_in_order(const screen_cells& cells, bool or_into_screen, bool masked) {
     std::vector<store> stores;
     std::optional<pointer> at;
     bool rightwards = true;
@@ -107,7 +137,8 @@ std::vector<store> stores_in_order(const screen_cells& cells, bool or_into_scree
             std::array<int, 8> lines{};
             int count = 0;
             for (int line = 0; line < 8; ++line)
-                if (!or_into_screen || cell.pixels[line] != 0) lines[count++] = line;
+                if (masked ? cell.masks[line] != 0 : !or_into_screen || cell.pixels[line] != 0)
+                    lines[count++] = line;
             if (count == 0) return;
             auto high = [&](int line) {
                 return static_cast<uint8_t>(display_address(r, line, col) >> 8);
@@ -116,6 +147,11 @@ std::vector<store> stores_in_order(const screen_cells& cells, bool or_into_scree
                 std::reverse(lines.begin(), lines.begin() + count);
             for (int k = 0; k < count; ++k) {
                 const uint8_t value = cell.pixels[lines[k]];
+                if (masked) {
+                    stores.push_back(
+                        *masked_store(high(lines[k]), low, cell.masks[lines[k]], value));
+                    continue;
+                }
                 store_kind kind = store_kind::load;
                 if (or_into_screen && value != 0xFF)
                     kind = std::has_single_bit(value) ? store_kind::set_bit : store_kind::merge;
@@ -322,13 +358,14 @@ struct value_register {
 // followed write by write, and the loads that the plan asks for emitted on the way.
 class byte_sources {
   public:
-    byte_sources(const std::vector<store>& stores, bool or_into_screen)
+    // `a_busy`: A carries the screen's byte (OR, or masks).
+    byte_sources(const std::vector<store>& stores, bool a_busy)
         : stores_(stores), candidate_(stores.size()), next_same_(stores.size(), never) {
         // A write whose byte is the address's own high or low byte takes it from H or L.
         for (std::size_t i = 0; i < stores.size(); ++i)
-            candidate_[i] = stores[i].kind != store_kind::set_bit &&
-                            stores[i].value != stores[i].h && stores[i].value != stores[i].l;
-        for (char name : or_into_screen ? std::string("bcde") : std::string("abcde"))
+            candidate_[i] = !bit_only(stores[i]) && stores[i].value != stores[i].h &&
+                            stores[i].value != stores[i].l;
+        for (char name : a_busy ? std::string("bcde") : std::string("abcde"))
             registers_.push_back({name});
         plan_ = plan_registers(stores, candidate_, static_cast<int>(registers_.size()));
         // The next write of the same byte, for choosing a register to load whose content is
@@ -345,7 +382,7 @@ class byte_sources {
     // for an immediate byte.
     char source_of(std::size_t i, routine_writer& code) {
         const store& s = stores_[i];
-        if (s.kind == store_kind::set_bit) return 0;
+        if (bit_only(s)) return 0;
         value_register* held = candidate_[i] && plan_[i].loaded ? load_for(i, code) : held_now(s);
         if (s.value == s.l) return 'l';
         if (s.value == s.h) return 'h';
@@ -356,6 +393,9 @@ class byte_sources {
 
   private:
     static constexpr int never = std::numeric_limits<int>::max();
+    static bool bit_only(const store& s) {
+        return s.kind == store_kind::set_bit || s.kind == store_kind::res_bit;
+    }
 
     value_register* held_now(const store& s) {
         value_register* held = nullptr;
@@ -422,20 +462,59 @@ void write_store(routine_writer& code, const store& s, char source) {
         case store_kind::set_bit:
             code.emit(z80::set_b_mhl, {std::to_string(std::countr_zero(s.value))});
             break;
+        case store_kind::res_bit:
+            code.emit(z80::res_b_mhl, {std::to_string(std::countr_zero(s.value))});
+            break;
+        case store_kind::masked:
+            break;  // written by write_masked_store
     }
+}
+
+// A masked write: the screen's byte into A, what it keeps of it, the byte ORed in, back. Its
+// operands come from `sources` as uses first_use (what it keeps) and first_use + 1 (the byte).
+void write_masked_store(routine_writer& code, const store& s, byte_sources& sources,
+                        std::size_t first_use) {
+    code.emit(z80::ld_r_mhl, {"a"});
+    const char keep = sources.source_of(first_use, code);
+    code.emit(keep ? z80::and_r : z80::and_n,
+              {keep ? std::string(1, keep) : std::to_string(s.keep)});
+    if (s.value != 0) {
+        const char from = sources.source_of(first_use + 1, code);
+        code.emit(from ? z80::or_r : z80::or_n,
+                  {from ? std::string(1, from) : std::to_string(s.value)});
+    }
+    code.emit(z80::ld_mhl_r, {"a"});
 }
 
 }  // namespace
 
 compiled_routine compile_view(const listed_view& view, int record_size, bool or_into_screen) {
+    const bool masked = !view.masks.empty();
     const std::vector<store> stores =
-        stores_in_order(cells_of(view, record_size, or_into_screen), or_into_screen);
-    byte_sources sources(stores, or_into_screen);
+        stores_in_order(cells_of(view, record_size, or_into_screen), or_into_screen, masked);
+    // The bytes that the writes take, in order: one each, a masked write's two (what it keeps,
+    // then its byte unless that is 0), which registers may hold as any other.
+    std::vector<store> uses;
+    std::vector<std::size_t> first_use(stores.size());
+    for (std::size_t i = 0; i < stores.size(); ++i) {
+        const store& s = stores[i];
+        first_use[i] = uses.size();
+        if (s.kind != store_kind::masked) {
+            uses.push_back(s);
+            continue;
+        }
+        uses.push_back({s.h, s.l, s.keep, store_kind::masked});
+        if (s.value != 0) uses.push_back({s.h, s.l, s.value, store_kind::masked});
+    }
+    byte_sources sources(uses, or_into_screen || masked);
     compiled_routine out;
     routine_writer code(out);
     for (std::size_t i = 0; i < stores.size(); ++i) {
         code.move_to(stores[i].h, stores[i].l);
-        write_store(code, stores[i], sources.source_of(i, code));
+        if (stores[i].kind == store_kind::masked)
+            write_masked_store(code, stores[i], sources, first_use[i]);
+        else
+            write_store(code, stores[i], sources.source_of(first_use[i], code));
     }
     code.emit(z80::ret);
     return out;
@@ -458,14 +537,23 @@ std::string comment_lines(const std::string& text) {
     return out + line + "\n";
 }
 
-std::string compiled_views_source(const std::vector<folder_listing>& listings,
-                                  bool or_into_screen) {
-    std::string text = comment_lines(
+namespace {
+
+// The source of compiled_views_source, with the routines counted and their bytes added up.
+compiled_views compile_all(const std::vector<folder_listing>& listings, bool or_into_screen) {
+    bool masked = false;
+    for (const folder_listing& l : listings) masked = masked || l.views.masked;
+    compiled_views compiled;
+    std::string& text = compiled.source;
+    text = comment_lines(
         "Made by vistrel compile from " + listed_file_names(listings) +
         ": per view a Z80 routine, labelled with the view's label followed by _CODE, that draws "
-        "the view on the 48K Spectrum screen as draw_records of draw.asm draws it, " +
-        (or_into_screen ? "its pixel bytes ORed into the screen (OR)."
-                        : "its pixel bytes loaded over the screen (LD).") +
+        "the view on the 48K Spectrum screen" +
+        (masked ? " over what is there, with its masks: every byte as (screen AND NOT mask) OR "
+                  "pixels, the screen kept where the view's faces do not cover it (masked)."
+                : std::string(" as draw_records of draw.asm draws it, ") +
+                      (or_into_screen ? "its pixel bytes ORed into the screen (OR)."
+                                      : "its pixel bytes loaded over the screen (LD).")) +
         " CALL it: it changes AF, BC, DE and HL only, keeps IX, IY, the alternate registers, the "
         "interrupts and the stack, and returns with RET. It has no jump and no address of its "
         "own: include it anywhere.");
@@ -484,16 +572,30 @@ std::string compiled_views_source(const std::vector<folder_listing>& listings,
                     std::to_string(routine.bytes) + " bytes\n" + label + ":\n";
             for (const std::string& instruction : routine.instructions)
                 text += "        " + instruction + "\n";
+            ++compiled.routines;
+            compiled.code_bytes += routine.bytes;
         }
     }
-    return text;
+    return compiled;
 }
 
-void write_compiled_views(const std::string& file, bool or_into_screen) {
+}  // namespace
+
+std::string compiled_views_source(const std::vector<folder_listing>& listings,
+                                  bool or_into_screen) {
+    return compile_all(listings, or_into_screen).source;
+}
+
+compiled_views compile_listings(const std::string& file, const std::vector<std::string>& listings,
+                                bool or_into_screen, bool masks) {
+    chosen_format(compiled_views_formats, file);
     // Listings without a view are refused as `snapshot` refuses them: a game that includes
     // the heading alone would fail only when it calls a routine that is not there.
-    const std::string text =
-        compiled_views_source(read_folder_listings("to compile"), or_into_screen);
+    return compile_all(read_folder_listings("to compile", listings, masks), or_into_screen);
+}
+
+void write_compiled_views(const std::string& file, const compiled_views& compiled) {
+    const std::string& text = compiled.source;
     output_text_file out;
     out.open(file);
     for (std::size_t start = 0; start < text.size();) {

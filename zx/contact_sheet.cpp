@@ -65,12 +65,16 @@ void draw_tile(contact_sheet_image& image, int x, int y, const tile& t) {
     const int top = y + sheet_caption_height;
     fill_rectangle(image, x, top, tile_width, tile_height - sheet_caption_height, sheet_frame);
     const spectrum_screen screen = view_screen(*t.view, t.record_size);
+    const bool masked = !t.view->masks.empty();
+    const spectrum_screen mask = masked ? view_mask_screen(*t.view, t.record_size) : screen;
     for (int sy = 0; sy < 192; ++sy) {
         uint8_t* line = image.samples.data() +
                         static_cast<std::ptrdiff_t>(top + 1 + sy * sheet_view_scale) * image.width +
                         x + 1;
         for (int sx = 0; sx < 256; ++sx) {
-            const uint8_t shade = ink_at(screen, sx, sy) ? sheet_ink : sheet_paper;
+            const uint8_t shade = ink_at(screen, sx, sy)           ? sheet_ink
+                                  : masked && ink_at(mask, sx, sy) ? sheet_mask
+                                                                   : sheet_paper;
             for (int d = 0; d < sheet_view_scale; ++d) line[sx * sheet_view_scale + d] = shade;
         }
         // The other lines of the scaled screen line are copies of the first.
@@ -111,10 +115,12 @@ int depth_level_of(std::string_view label) {
 std::string sheet_caption_label(const listed_view& view) { return view.label; }
 
 std::string sheet_caption_cost(const listed_view& view, int record_size) {
-    const int64_t t_states =
-        draw_records_t_states(record_size == sprite_record_size(true), false, view.count);
-    return std::to_string(view.count) + (view.count == 1 ? " sprite, LD " : " sprites, LD ") +
-           std::to_string(t_states) + " T-states";
+    const bool attributes = record_size == sprite_record_size(true);
+    const bool masked = !view.masks.empty();
+    const int64_t t_states = masked ? draw_masked_records_t_states(attributes, view.count)
+                                    : draw_records_t_states(attributes, false, view.count);
+    return std::to_string(view.count) + (view.count == 1 ? " sprite, " : " sprites, ") +
+           (masked ? "masked " : "LD ") + std::to_string(t_states) + " T-states";
 }
 
 contact_sheet_image contact_sheet(const std::vector<folder_listing>& listings) {
@@ -145,9 +151,9 @@ contact_sheet_image contact_sheet(const std::vector<folder_listing>& listings) {
     return image;
 }
 
-void write_sheet(const std::string& file) {
+void write_sheet(const std::string& file, bool masks) {
     chosen_format(sheet_formats, file);
-    const contact_sheet_image image = contact_sheet(read_folder_listings("to draw"));
+    const contact_sheet_image image = contact_sheet(read_folder_listings("to draw", {}, masks));
     try {
         write_png_file({image.width, image.height, 1, image.samples.data()}, "the sheet", file);
     } catch (error& failure) {

@@ -1,4 +1,10 @@
-; SPDX-License-Identifier: GPL-3.0-or-later
+; SPDX-License-Identifier: GPL-3.0-or-later WITH AdditionRef-Vistrel-output-exception
+; Copyright (C) 2026 Vistrel developers.
+; Part of Vistrel, under the GNU General Public License, version 3 or any later version,
+; with the Vistrel Output Exception (LICENSE.exception), an additional permission under
+; section 7: you may use, change and distribute this routine, and whatever Vistrel writes
+; with it, in a game or any other work, under terms of your choice.
+;
 ; Draws the sprites of one view of a Vistrel listing on the 48K Spectrum screen.
 ;
 ; A record, as the listing's DEFB lines lay it out:
@@ -25,6 +31,12 @@
 ;   draw_records_at   as draw_records, every cell at D rows and E columns further: a view
 ;                     listed with --rows-from-zero or --cols-from-zero drawn at row D,
 ;                     column E (its cells must stay within rows 0-23 and columns 0-31).
+;   draw_masked_records  as draw_records for the records of a view exported with its masks
+;                     (vistrel --masks export): after the row and column bytes (and the
+;                     attribute), each pixel line as its mask byte and its pixel byte, 18
+;                     bytes a record (19 with the attribute). Each line of the screen becomes
+;                     (line AND NOT mask) OR pixels, whatever DRAW_OR says: the view over
+;                     what is there, the screen kept where the view's faces do not cover it.
 ; All return with RET; they change AF, BC, DE and HL only. IY, IX and the alternate
 ; registers are kept (BASIC and the ROM's interrupt handler need IY and HL'), interrupts are
 ; neither enabled nor disabled, and the stack holds at most two bytes more than at the call.
@@ -342,6 +354,38 @@ records_at_sprite:
         inc hl
         NEXT_RECORD records_at_sprite
         pop de
+        ret
+
+; The screen's byte at DE through the mask at HL, then the pixel byte after it ORed in: OR
+; then XOR with the mask clears the bits it covers. HL moves on by two.
+MASKED_LINE MACRO
+        ld a,(de)
+        or (hl)
+        xor (hl)
+        inc hl
+        or (hl)
+        inc hl
+        ld (de),a
+        ENDM
+
+draw_masked_records:
+        PASSES_OF_256
+masked_sprite:
+        CELL_ADDRESS
+        IF DRAW_ATTRIBUTES
+        push de
+        TO_ATTRIBUTE
+        ld a,(hl)
+        ld (de),a
+        inc hl
+        pop de
+        ENDIF
+        REPT 7
+        MASKED_LINE
+        inc d
+        ENDM
+        MASKED_LINE
+        NEXT_RECORD masked_sprite
         ret
 
         ENDIF

@@ -86,6 +86,14 @@ int64_t draw_entry_t_states(draw_entry entry, bool attributes, bool or_into_scre
     return cost.fixed + 11 * passes + records * per_record;
 }
 
+// Address 75, attribute 68, the masked lines 8 x 47 + 7 x 4, DJNZ 13; as draw_records to enter
+// and per pass.
+int64_t draw_masked_records_t_states(bool attributes, int64_t records) {
+    if (records == 0) return 19;
+    const int64_t per_record = 75 + 8 * 47 + 7 * 4 + 13 + (attributes ? 68 : 0);
+    return 40 + 11 * ((records + 255) / 256) + records * per_record;
+}
+
 int64_t draw_records_t_states(bool attributes, bool or_into_screen, int64_t records) {
     return draw_entry_t_states(draw_entry::records, attributes, or_into_screen, records);
 }

@@ -22,6 +22,9 @@ struct draw_routine {
     uint16_t draw_mirror_x;
     uint16_t draw_mirror_xy;
     uint16_t draw_records_at;  // as draw_records, every cell D rows down and E columns right
+    // As draw_records for records with their masks interleaved (zx/export_files.h): each line
+    // of the screen becomes (line AND NOT mask) OR pixels, in every variant.
+    uint16_t draw_masked_records;
 };
 
 // The assembled variant for the record kind and the way of drawing.
@@ -40,6 +43,8 @@ int64_t draw_records_t_states(bool attributes, bool or_into_screen, int64_t reco
 int64_t draw_view_t_states(bool attributes, bool or_into_screen, uint8_t count_byte);
 int64_t draw_entry_t_states(draw_entry entry, bool attributes, bool or_into_screen,
                             int64_t records);
+// draw_masked_records for `records` records with their masks.
+int64_t draw_masked_records_t_states(bool attributes, int64_t records);
 
 inline constexpr int64_t frame_t_states = 69888;  // one 50 Hz frame of a 48K Spectrum
 

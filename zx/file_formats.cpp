@@ -10,7 +10,8 @@ const file_format* format_of(std::span<const file_format> formats, const std::st
     const std::string extension = "." + lower_case_extension(file);
     for (const file_format& format : formats) {
         if (format.ending.empty()) return &format;
-        if (format.is_folder() ? !file.empty() && file.back() == '/' : extension == format.ending)
+        if (format.is_folder() ? !file.empty() && is_folder_separator(file.back())
+                               : extension == format.ending)
             return &format;
     }
     return nullptr;

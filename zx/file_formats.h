@@ -24,7 +24,8 @@ namespace vistrel {
 // files, or a maze's file. A row without a writer is read, or written by its command alone.
 using program_writer = std::vector<uint8_t> (*)(const spectrum_program& program);
 using export_writer = std::vector<export_file> (*)(const std::string& file,
-                                                   const std::vector<folder_listing>& listings);
+                                                   const std::vector<folder_listing>& listings,
+                                                   mask_layout layout);
 using maze_writer = void (*)(const std::string& file, const maze_scene& scene);
 using format_writer = std::variant<std::monostate, program_writer, export_writer, maze_writer>;
 

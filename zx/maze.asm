@@ -1,4 +1,10 @@
-; SPDX-License-Identifier: GPL-3.0-or-later
+; SPDX-License-Identifier: GPL-3.0-or-later WITH AdditionRef-Vistrel-output-exception
+; Copyright (C) 2026 Vistrel developers.
+; Part of Vistrel, under the GNU General Public License, version 3 or any later version,
+; with the Vistrel Output Exception (LICENSE.exception), an additional permission under
+; section 7: you may use, change and distribute this routine, and whatever Vistrel writes
+; with it, in a game or any other work, under terms of your choice.
+;
 ; The maze: a first-person view of a map of walls, drawn from solid face views, that the keys
 ; walk through. Q or 7 steps forward, A or 6 back, O or 5 turns left, P or 8 turns right; a
 ; step into a wall does not move and flashes the border. It needs nothing of the ROM (its own

@@ -19,4 +19,19 @@ spectrum_screen view_screen(const listed_view& view, int record_size) {
     return screen;
 }
 
+spectrum_screen view_mask_screen(const listed_view& view, int record_size) {
+    spectrum_screen screen;
+    std::fill_n(screen.bytes.begin(), display_file_size, uint8_t{0});
+    std::fill(screen.bytes.begin() + display_file_size, screen.bytes.end(), clear_screen_attribute);
+    std::size_t k = 0;
+    for (const sprite_record record : records_of(view, record_size)) {
+        if (view.masks.size() < 8 * (k + 1)) break;
+        for (int line = 0; line < 8; ++line)
+            screen.bytes[display_offset(record.row(), line, record.column())] =
+                view.masks[8 * k + static_cast<std::size_t>(line)];
+        ++k;
+    }
+    return screen;
+}
+
 }  // namespace vistrel

@@ -47,6 +47,10 @@ constexpr uint16_t attribute_address(int row, int column) {
 // (record_size 11) the cell's attribute written.
 spectrum_screen view_screen(const listed_view& view, int record_size);
 
+// The masks of a view that has them (listed_view::masks) drawn the same way on a cleared
+// screen: each record's mask bytes in its cell, a pixel set where the view's faces cover it.
+spectrum_screen view_mask_screen(const listed_view& view, int record_size);
+
 // Whether the screen shows ink at pixel (x, y), 0 <= x <= 255 and 0 <= y <= 191.
 inline bool ink_at(const spectrum_screen& screen, int x, int y) {
     return (screen.bytes[display_offset(y >> 3, y & 7, x >> 3)] >> (7 - (x & 7)) & 1) != 0;

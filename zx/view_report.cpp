@@ -2,7 +2,11 @@
 #include "zx/view_report.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <initializer_list>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -15,11 +19,17 @@ namespace {
 
 using row = std::vector<std::string>;
 
+// "%.1f%%" as in the C locale, whatever locale the process runs in (the window's is the
+// user's, whose decimal separator may be a comma).
 std::string frame_share(int64_t t_states) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f%%",
+    std::snprintf(text, sizeof text, "%.1f",
                   100.0 * static_cast<double>(t_states) / static_cast<double>(frame_t_states));
-    return text;
+    std::string share = text;
+    const std::string point = std::localeconv()->decimal_point;
+    if (const std::size_t at = share.find(point); point != "." && at != std::string::npos)
+        share.replace(at, point.size(), ".");
+    return share + "%";
 }
 
 // The entries of draw.asm besides draw_records that the listing's records suit: the mirror
@@ -105,16 +115,48 @@ figures figures_of(const listed_view& view, int record_size,
     return f;
 }
 
+// The text with each {name} of the pairs given its value.
+std::string filled(std::string text,
+                   std::initializer_list<std::pair<std::string_view, std::string>> values) {
+    for (const auto& [name, value] : values) {
+        const std::string mark = "{" + std::string(name) + "}";
+        for (std::size_t at = text.find(mark); at != std::string::npos;
+             at = text.find(mark, at + value.size()))
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+// The characters of a UTF-8 text: the bytes that do not continue a sequence.
+std::size_t characters(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
 }  // namespace
 
-std::string view_report(const std::string& file_name, const listing& views) {
+report_words translated_report_words(
+    const std::function<std::string(const window_words&)>& translated) {
+    const auto word = [&](std::size_t i) { return translated(window_report_words[i]); };
+    report_words words;
+    words.heading_of_one_view = word(0);
+    words.heading = word(1);
+    for (std::size_t c = 0; c < words.columns.size(); ++c) words.columns[c] = word(2 + c);
+    words.entry_ld = word(15);
+    words.entry_or = word(16);
+    words.total = word(17);
+    words.count_note = word(18);
+    return words;
+}
+
+std::string view_report(const std::string& file_name, const listing& views,
+                        const report_words& words) {
     const std::vector<entry_column> entries = suited_entries(views);
-    row heading = {"view",        "sprites", "bytes",       "LD T-states", "frame",
-                   "OR T-states", "frame",   "compiled LD", "frame",       "bytes",
-                   "compiled OR", "frame",   "bytes"};
+    row heading(words.columns.begin(), words.columns.end());
     for (const entry_column& e : entries) {
-        heading.push_back(std::string(e.name) + " LD");
-        heading.push_back(std::string(e.name) + " OR");
+        heading.push_back(filled(words.entry_ld, {{"entry", e.name}}));
+        heading.push_back(filled(words.entry_or, {{"entry", e.name}}));
     }
     std::vector<row> rows = {heading};
     std::vector<std::string> notes = {""};
@@ -123,37 +165,39 @@ std::string view_report(const std::string& file_name, const listing& views) {
         const figures f = figures_of(view, views.record_size, entries);
         rows.push_back(f.as_row(view.label));
         notes.push_back(view.count > 255
-                            ? "count above 255: its DEFB keeps " + std::to_string(view.count % 256)
+                            ? filled(words.count_note, {{"kept", std::to_string(view.count % 256)}})
                             : "");
         total.add(f);
     }
     total.entries.resize(2 * entries.size());
-    rows.push_back(total.as_row("total"));
+    rows.push_back(total.as_row(words.total));
     notes.push_back("");
 
     std::vector<std::size_t> width(heading.size(), 0);
     for (const row& r : rows)
-        for (std::size_t c = 0; c < r.size(); ++c) width[c] = std::max(width[c], r[c].size());
+        for (std::size_t c = 0; c < r.size(); ++c) width[c] = std::max(width[c], characters(r[c]));
 
-    std::string out = file_name + ": " + std::to_string(views.views.size()) +
-                      (views.views.size() == 1 ? " view" : " views") + ", records of " +
-                      std::to_string(views.record_size) + " bytes\n";
+    std::string out = filled(views.views.size() == 1 ? words.heading_of_one_view : words.heading,
+                             {{"file", file_name},
+                              {"views", std::to_string(views.views.size())},
+                              {"size", std::to_string(views.record_size)}}) +
+                      "\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        std::string line = "  " + rows[i][0] + std::string(width[0] - rows[i][0].size(), ' ');
+        std::string line = "  " + rows[i][0] + std::string(width[0] - characters(rows[i][0]), ' ');
         for (std::size_t c = 1; c < rows[i].size(); ++c)
-            line += std::string(width[c] - rows[i][c].size() + 2, ' ') + rows[i][c];
+            line += std::string(width[c] - characters(rows[i][c]) + 2, ' ') + rows[i][c];
         if (!notes[i].empty()) line += "  " + notes[i];
         out += line + "\n";
     }
     return out;
 }
 
-std::string report_listings(const std::vector<std::string>& file_names) {
+std::string report_listings(const std::vector<std::string>& file_names, const report_words& words) {
     const std::vector<std::string> files = file_names.empty() ? folder_listing_names() : file_names;
     std::string out;
     for (const std::string& file : files) {
         if (!out.empty()) out += "\n";
-        out += view_report(file, read_listing(file));
+        out += view_report(file, read_listing(file), words);
     }
     return out;
 }

@@ -1,4 +1,10 @@
-; SPDX-License-Identifier: GPL-3.0-or-later
+; SPDX-License-Identifier: GPL-3.0-or-later WITH AdditionRef-Vistrel-output-exception
+; Copyright (C) 2026 Vistrel developers.
+; Part of Vistrel, under the GNU General Public License, version 3 or any later version,
+; with the Vistrel Output Exception (LICENSE.exception), an additional permission under
+; section 7: you may use, change and distribute this routine, and whatever Vistrel writes
+; with it, in a game or any other work, under terms of your choice.
+;
 ; The viewer of a snapshot or tape: shows every view in turn on a white screen, each for 25
 ; frames or until a key goes down, and starts again after the last. It needs nothing of the
 ; ROM (its own interrupt mode 2 handler), so it runs the same under any 48K ROM.

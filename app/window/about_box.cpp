@@ -31,7 +31,12 @@ QMessageBox* make_about_box(QWidget* parent) {
         "\n\n" + copyright_line + "\n" +
         text(QT_TRANSLATE_NOOP("vistrel::about_box",
                                "Лицензия: GNU General Public License, версия 3 или любая более "
-                               "поздняя (GPL-3.0-or-later).")));
+                               "поздняя (GPL-3.0-or-later).")) +
+        "\n" +
+        text(QT_TRANSLATE_NOOP("vistrel::about_box",
+                               "Исключение для вывода (Vistrel Output Exception): то, что пишет "
+                               "Vistrel, и Z80-подпрограммы в нём можно использовать, изменять и "
+                               "распространять в любой игре на любых условиях.")));
     box->setStandardButtons(QMessageBox::Ok);
     return box;
 }

@@ -18,7 +18,7 @@ std::optional<error> command_error(const std::function<void()>& command) {
     }
 }
 
-QMessageBox* make_error_box(QWidget* parent, std::string_view message) {
+QMessageBox* make_error_box(QWidget* parent, std::string_view message, const QString& hint) {
     const std::string text = with_full_stop(message);
     auto* box = new QMessageBox(parent);
     box->setWindowTitle(application_title);
@@ -26,13 +26,14 @@ QMessageBox* make_error_box(QWidget* parent, std::string_view message) {
     // Messages quote what the user typed; it must not be taken for markup.
     box->setTextFormat(Qt::PlainText);
     box->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    box->setInformativeText(hint);
     box->setStandardButtons(QMessageBox::Ok);
     box->setDefaultButton(QMessageBox::Ok);
     return box;
 }
 
-void show_error_box(QWidget* parent, std::string_view message) {
-    const std::unique_ptr<QMessageBox> box(make_error_box(parent, message));
+void show_error_box(QWidget* parent, std::string_view message, const QString& hint) {
+    const std::unique_ptr<QMessageBox> box(make_error_box(parent, message, hint));
     box->exec();
 }
 

@@ -31,8 +31,16 @@ QString fuse_snapshot_path() {
         "views" + QString::fromUtf8(ending.data(), static_cast<qsizetype>(ending.size())));
 }
 
+QStringList fuse_arguments(const QString& snapshot) {
+    // Debian's Fuse has no ROM of its own (Amstrad's are not free): without one it stops on a
+    // box that asks for 48.rom, so it gets the free OpenSE BASIC ROM where that is installed.
+    QStringList arguments{"--machine", "48"};
+    if (QFileInfo::exists(free_rom_48)) arguments << "--rom-48" << free_rom_48;
+    return arguments << "--snapshot" << snapshot;
+}
+
 void start_fuse(const QString& emulator, const QString& snapshot) {
-    if (!QProcess::startDetached(emulator, {"--snapshot", snapshot}))
+    if (!QProcess::startDetached(emulator, fuse_arguments(snapshot)))
         throw error(QCoreApplication::translate("vistrel::fuse_launch", "%1 не запускается")
                         .arg(QFileInfo(emulator).fileName())
                         .toStdString());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace vistrel {
 
@@ -13,6 +14,13 @@ QString installed_fuse();
 // folder, replaced whole each time so that a Fuse still running keeps the one it loaded.
 // Raises the error when the folder cannot be made.
 QString fuse_snapshot_path();
+
+// The free 48K ROM of Debian's opense-basic, which the README's Fuse commands use too.
+inline constexpr const char* free_rom_48 = "/usr/share/spectrum-roms/opense.rom";
+
+// What the emulator is started with: a 48K machine, the free ROM where it is installed, and the
+// snapshot.
+QStringList fuse_arguments(const QString& snapshot);
 
 // Starts the emulator on the snapshot, on its own: it goes on when the window closes. Raises
 // the error when it does not start.

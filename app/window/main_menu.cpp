@@ -35,6 +35,10 @@ struct own_item {
     const char* keys;
 };
 constexpr own_item own_items[] = {
+    {bar_menu::file, 34, true, menu_action::masks, "masks",
+     QT_TRANSLATE_NOOP("vistrel::main_menu", "Маски спрайтов"), ""},
+    {bar_menu::file, 36, false, menu_action::separate_masks, "separate_masks",
+     QT_TRANSLATE_NOOP("vistrel::main_menu", "Маски отдельно от спрайтов"), ""},
     {bar_menu::file, 40, true, menu_action::quit, "quit",
      QT_TRANSLATE_NOOP("vistrel::main_menu", "Выход"), "Ctrl+Q"},
     {bar_menu::spectrum, 20, false, menu_action::show_in_fuse, "show_in_fuse",
@@ -64,6 +68,21 @@ void connect_own(main_form& form, menu_action which, QAction* action) {
             action->setCheckable(true);
             QObject::connect(action, &QAction::toggled, &form,
                              [&form](bool on) { form.engine().compiled_views_or = on; });
+            break;
+        case menu_action::masks:
+            // As on the command line: masks apart are masks.
+            action->setCheckable(true);
+            QObject::connect(action, &QAction::toggled, &form, [&form](bool on) {
+                form.engine().masks = on;
+                if (!on) form.actions[menu_action::separate_masks]->setChecked(false);
+            });
+            break;
+        case menu_action::separate_masks:
+            action->setCheckable(true);
+            QObject::connect(action, &QAction::toggled, &form, [&form](bool on) {
+                form.engine().separate_masks = on;
+                if (on) form.actions[menu_action::masks]->setChecked(true);
+            });
             break;
         case menu_action::previous_view:
             QObject::connect(action, &QAction::triggered, &form, &main_form::show_previous_view);

@@ -42,6 +42,7 @@
 #include "base/processors.h"
 #include "views/drawn_views.h"
 #include "views/engine.h"
+#include "views/failure_hint.h"
 #include "views/maze_options.h"
 #include "views/preview_surface.h"
 #include "zx/draw_routine.h"
@@ -336,17 +337,45 @@ QSpinBox* make_view_number(QWidget* form, const control_row& row) {
 }
 
 // The message of a failure as the error box shows it: with the caption of the field whose
-// text did not convert ("Уровней в глубину: '1O' is not a valid integer value").
+// text did not convert ("Уровней в глубину: '1O' is not a valid integer value"), or the file
+// where the message does not name it ("original.txt: File not found"), as the command line
+// names the option or the file.
 std::string shown_message(const error& failure, const main_form& form) {
-    if (!failure.setting()) return failure.message();
-    return form.edit_labels[*failure.setting()]->text().toStdString() + " " + failure.message();
+    if (failure.setting())
+        return form.edit_labels[*failure.setting()]->text().toStdString() + " " + failure.message();
+    if (!failure.file().empty() && !failure.names_its_file())
+        return QFile::decodeName(failure.file().c_str()).toStdString() + ": " + failure.message();
+    return failure.message();
+}
+
+// The hint that the command line prints after the failure, in the window's words, or nothing.
+QString shown_hint(const error& failure, const view_settings& settings, char separator) {
+    const failure_hint hint = hint_for(failure, settings, separator);
+    switch (hint.what) {
+        case failure_hint::kind::none:
+            break;
+        case failure_hint::kind::import_a_face:
+            return QCoreApplication::translate(
+                "vistrel::main_form",
+                "Сначала загрузите грань («Загрузить грань из bmp-файла») или запустите Vistrel "
+                "в папке, где лежит original.txt.");
+        case failure_hint::kind::other_separator:
+            return QCoreApplication::translate(
+                       "vistrel::main_form",
+                       "Вещественные числа читаются с десятичным разделителем «%1» региональных "
+                       "настроек: напишите %2.")
+                .arg(QChar(separator))
+                .arg(QString::fromStdString(hint.mended));
+    }
+    return {};
 }
 
 }  // namespace
 
 main_form::main_form(char decimal_separator, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                              Qt::WindowCloseButtonHint) {
+                              Qt::WindowCloseButtonHint),
+      decimal_separator_(decimal_separator) {
     setObjectName("Form1");
     setWindowTitle(tr("Перспективная проекция на экран ZX Spectrum 256x192"));
     apply_form_look(*this);
@@ -377,7 +406,9 @@ main_form::main_form(char decimal_separator, QWidget* parent)
     choose_file = [this](const command_operand& operand) {
         return choose_menu_file(this, operand);
     };
-    report_error = [this](const std::string& message) { show_error_box(this, message); };
+    report_error = [this](const std::string& message, const QString& hint) {
+        show_error_box(this, message, hint);
+    };
 
     connect(buttons[command_button::source_view], &QPushButton::clicked, this,
             &main_form::run_source_view);
@@ -398,6 +429,16 @@ main_form::main_form(char decimal_separator, QWidget* parent)
     next_view_button->setToolTip(tr("Следующий вид"));
     all_views_button->setToolTip(tr("Все виды последней команды вместе"));
     view_number->setToolTip(tr("Номер показанного вида"));
+    // The sliders test the pixel's bytes in their order, which a bitmap stores as blue, green,
+    // red: the slider marked R tests the blue byte, as the face format has it.
+    sliders[slider_setting::threshold_r]->setToolTip(
+        tr("Порог краски для байта 0 пикселя. В bmp-файле байты пикселя идут в порядке синий, "
+           "зелёный, красный, так что ползунок R проверяет синий"));
+    sliders[slider_setting::threshold_g]->setToolTip(
+        tr("Порог краски для байта 1 пикселя: зелёного"));
+    sliders[slider_setting::threshold_b]->setToolTip(
+        tr("Порог краски для байта 2 пикселя. В bmp-файле байты пикселя идут в порядке синий, "
+           "зелёный, красный, так что ползунок B проверяет красный"));
     update_view_steps();
 }
 
@@ -480,7 +521,11 @@ void main_form::tell_engine_what_to_show() {
                  .arg(QString::fromStdString(label))
                  .arg(count));
     };
-    engine_->no_view_built = [this] {
+    engine_->no_view_built = [this](no_view_cause cause) {
+        if (cause == no_view_cause::no_face_kind) {
+            warn(tr("Серия не строит ни одного вида: не отмечен ни один вид граней"));
+            return;
+        }
         const QString depth = edits[text_setting::depth_levels]->text();
         const QString width = edits[text_setting::width_levels]->text();
         // The width levels do not limit the maze.
@@ -503,6 +548,22 @@ void main_form::tell_engine_what_to_show() {
                  .arg(sliders[slider_setting::threshold_r]->value())
                  .arg(sliders[slider_setting::threshold_g]->value())
                  .arg(sliders[slider_setting::threshold_b]->value()));
+    };
+    engine_->translate = [](const window_words& words) {
+        return QCoreApplication::translate(words.context, words.text).toStdString();
+    };
+    engine_->code_too_big = [this](const std::string& file, int64_t bytes, int64_t room) {
+        warn(tr("%1: процедурам нужно %2 байт кода, больше %3 байт памяти 48K Спектрума над "
+                "экраном (5B00h–FFFFh)")
+                 .arg(QFile::decodeName(file.c_str()))
+                 .arg(bytes)
+                 .arg(room));
+    };
+    engine_->code_compiled = [this](const std::string& file, int routines, int64_t bytes) {
+        summary_ = tr("Скомпилированные виды записаны: %1 — процедур %2, байт кода %3")
+                       .arg(QFile::decodeName(file.c_str()))
+                       .arg(routines)
+                       .arg(bytes);
     };
     engine_->points_outside_file_size = [this](int32_t outside, int32_t width, int32_t height) {
         warn(tr("Точек original.txt вне размера грани в файле (%2 × %3): %1; этот размер, "
@@ -671,7 +732,9 @@ void main_form::run_command(const command_row& row, const std::function<void()>&
     }
     tell_how_it_ended(row, failure);
     warnings->set_warnings(warnings_seen_, warnings_left_out_);
-    if (failure && !failure->cancelled()) report_error(shown_message(*failure, *this));
+    if (failure && !failure->cancelled())
+        report_error(shown_message(*failure, *this),
+                     shown_hint(*failure, settings_, decimal_separator_));
     if (close_when_done_) {
         close_when_done_ = false;
         close();

@@ -55,12 +55,14 @@ enum class menu_action {
     quit,             // Ctrl+Q; during a series it stops the series first
     show_in_fuse,     // the folder's snapshot, run in Fuse
     compile_with_or,  // a tick: the compiled views OR their pixel bytes into the screen
+    masks,            // a tick: every view's mask, written and carried (engine::masks)
+    separate_masks,   // a tick: the exports keep the masks apart (and masks are on)
     previous_view,    // the view steps, as the controls below the preview
     next_view,
     all_views,
     about
 };
-inline constexpr int menu_action_count = 7;
+inline constexpr int menu_action_count = 9;
 
 // Form1, the main window: below its menu bar the client area of the preview, the settings
 // controls and the four command buttons, the view steps and the status line. It holds the
@@ -102,10 +104,12 @@ class main_form : public QMainWindow {
 
     // How a command asks for a face's picture (picture_dialog by default) and for the other
     // files its operands name (a file dialog), and how a failed command reaches the user (the
-    // error box); replaceable so that the window can be driven without a person at it.
+    // error box: the message, as the command line's line has it after the command's word, and
+    // the hint that the command line prints after it, in the window's words, or nothing);
+    // replaceable so that the window can be driven without a person at it.
     std::function<std::optional<QString>()> choose_picture;
     std::function<std::optional<QString>(const command_operand&)> choose_file;
-    std::function<void(const std::string& message)> report_error;
+    std::function<void(const std::string& message, const QString& hint)> report_error;
 
     // The menu item of a command of the table, or nullptr.
     QAction* command_action(std::string_view word) const;
@@ -157,6 +161,7 @@ class main_form : public QMainWindow {
     void update_view_steps();
     QString command_summary() const;
 
+    char decimal_separator_;
     widget_settings settings_{edits, check_boxes, sliders};
     std::unique_ptr<vistrel::engine> engine_;
     std::unique_ptr<vistrel::folder_lock> folder_;  // held while a command runs

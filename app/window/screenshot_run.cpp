@@ -13,7 +13,7 @@ namespace vistrel {
 
 int take_screenshot(main_form& form, const QString& picture, const QString& out) {
     bool failed = false;
-    form.report_error = [&failed](const std::string& message) {
+    form.report_error = [&failed](const std::string& message, const QString&) {
         std::fprintf(stderr, "vistrel: %s\n", with_full_stop(message).c_str());
         failed = true;
     };

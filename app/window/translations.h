@@ -7,13 +7,12 @@ class QObject;
 
 namespace vistrel {
 
-// Gives the window its language: English where the user's locale asks for a language that
-// has a translation (the English one), else the Russian the texts are written in, which stays
-// exactly as written under a Russian locale, under C and under any locale without a
-// translation. Qt's own texts (the buttons and labels of its dialogs) come from Qt's
-// translations into the same language, so that no dialog speaks another language than its
-// window. Call before the windows are made; the translators belong to `owner`. Returns the
-// language chosen.
+// Gives the window its language: the texts are written in Russian, which stays exactly as
+// written under a Russian locale and under C or POSIX; a locale whose language has a
+// translation gets it, and every other one English. Qt's own texts (the buttons and labels of
+// its dialogs) come from Qt's translations into the same language, so that no dialog speaks
+// another language than its window. Call before the windows are made; the translators belong
+// to `owner`. Returns the language chosen.
 QLocale install_translations(QObject* owner);
 
 }  // namespace vistrel

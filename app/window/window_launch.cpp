@@ -101,4 +101,6 @@ int open_main_window(int argc, char** argv, char decimal_separator, const settin
     return application.exec();
 }
 
+bool build_has_window() { return true; }
+
 }  // namespace vistrel

@@ -41,11 +41,15 @@ void click(vistrel::main_form& form, int button) {
 // A window whose failures are recorded instead of shown, and whose Button4 picks `face.bmp`.
 struct driven_window {
     driven_window() {
-        form.report_error = [this](const std::string& message) { errors.push_back(message); };
+        form.report_error = [this](const std::string& message, const QString& hint) {
+            errors.push_back(message);
+            hints.push_back(hint);
+        };
         form.choose_picture = [] { return std::optional<QString>("face.bmp"); };
     }
     vistrel::main_form form{','};
     std::vector<std::string> errors;
+    QStringList hints;  // the hint under each error, or ""
 };
 
 // A shown window working in a fresh folder that holds the test's point file.
@@ -363,31 +367,51 @@ void main_window_commands::the_progress_bar_counts_every_view_of_a_series() {
     QCOMPARE(positions, steps);
 }
 
+// The box says what the command line says after the command's word: the file or the field,
+// the message, and under it the hint that the command line prints, in the window's words.
 void main_window_commands::a_failed_command_shows_the_error_box_data() {
     QTest::addColumn<bool>("point_file");
     QTest::addColumn<QStringList>("window_settings");
     QTest::addColumn<int>("button");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing point file") << false << QStringList{} << 1 << "File not found.";
+    QTest::addColumn<QString>("hint");
+    const QString import_first =
+        "Сначала загрузите грань («Загрузить грань из bmp-файла») или "
+        "запустите Vistrel в папке, где лежит original.txt.";
+    for (int button : {1, 2, 3})
+        QTest::addRow("missing point file, button %d", button)
+            << false << QStringList{} << button << "original.txt: File not found." << import_first;
     // A text that does not convert is named by the caption of its field.
     QTest::newRow("depth levels not a number")
         << true << QStringList{"Edit1=1O"} << 2
-        << "Уровней в глубину: '1O' is not a valid integer value.";
+        << "Уровней в глубину: '1O' is not a valid integer value."
+        << "";
     QTest::newRow("depth coefficient with a full stop")
         << true << QStringList{"Edit8=0.007"} << 3
-        << "Коэффициент глубины: '0.007' is not a valid floating point value.";
+        << "Коэффициент глубины: '0.007' is not a valid floating point value."
+        << "Вещественные числа читаются с десятичным разделителем «,» региональных настроек: "
+           "напишите 0,007.";
+    QTest::newRow("offset along Z with a full stop")
+        << true << QStringList{"Edit4=90.5"} << 2
+        << "Смещение по оси Z: '90.5' is not a valid floating point value."
+        << "Вещественные числа читаются с десятичным разделителем «,» региональных настроек: "
+           "напишите 90,5.";
     QTest::newRow("a text that looks like markup")
         << true << QStringList{"Edit2=<b>2</b>"} << 2
-        << "Уровней в ширину: '<b>2</b>' is not a valid integer value.";
+        << "Уровней в ширину: '<b>2</b>' is not a valid integer value."
+        << "";
     QTest::newRow("a Cyrillic text")
         << true << QStringList{"Edit3=пять"} << 1
-        << "Желаемая ширина грани: 'пять' is not a valid integer value.";
+        << "Желаемая ширина грани: 'пять' is not a valid integer value."
+        << "";
     QTest::newRow("offset along X of the diagonal series")
         << true << QStringList{"Edit9=x"} << 3
-        << "Смещение по оси X: 'x' is not a valid floating point value.";
+        << "Смещение по оси X: 'x' is not a valid floating point value."
+        << "";
     QTest::newRow("file height of an import")
         << true << QStringList{"Edit6=-"} << 1
-        << "Высота спрайта грани в файле: '-' is not a valid integer value.";
+        << "Высота спрайта грани в файле: '-' is not a valid integer value."
+        << "";
 }
 
 void main_window_commands::a_failed_command_shows_the_error_box() {
@@ -395,6 +419,7 @@ void main_window_commands::a_failed_command_shows_the_error_box() {
     QFETCH(QStringList, window_settings);
     QFETCH(int, button);
     QFETCH(QString, message);
+    QFETCH(QString, hint);
     temp_dir folder;
     if (point_file) vistrel::testing::write_point_file(folder.path());
     vistrel::main_form form(',');
@@ -408,6 +433,7 @@ void main_window_commands::a_failed_command_shows_the_error_box() {
     QCOMPARE(seen->icon, QMessageBox::Critical);
     QCOMPARE(seen->buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(seen->text, message);
+    QCOMPARE(seen->informative_text, hint);
 }
 
 void main_window_commands::after_an_error_box_the_next_command_runs() {
@@ -418,7 +444,7 @@ void main_window_commands::after_an_error_box_the_next_command_runs() {
     QVERIFY(seen->seen);
 
     vistrel::testing::write_point_file(folder.path());
-    form.report_error = [](const std::string& message) { QFAIL(message.c_str()); };
+    form.report_error = [](const std::string& message, const QString&) { QFAIL(message.c_str()); };
     form.run_source_view();
     QVERIFY(fs::exists("source.txt"));
 }

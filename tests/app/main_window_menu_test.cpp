@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -10,6 +11,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window/fuse_launch.h"
 #include "app/window/main_window.h"
 #include "app/window/preview_widget.h"
 #include "app/window/progress_window.h"
@@ -30,11 +35,14 @@
 #include "support/point_grid.h"
 #include "support/raster_keeper.h"
 #include "support/run_vistrel.h"
+#include "support/samples.h"
 #include "support/temp_dir.h"
 #include "views/commands.h"
 #include "views/engine.h"
+#include "views/preview_surface.h"
 #include "window_fixtures.h"
 #include "zx/draw_routine.h"
+#include "zx/view_report.h"
 
 using vistrel::testing::temp_dir;
 namespace fs = std::filesystem;
@@ -45,7 +53,10 @@ namespace {
 // the file named `file_to_write`.
 struct driven_window {
     driven_window() {
-        form.report_error = [this](const std::string& message) { errors.push_back(message); };
+        form.report_error = [this](const std::string& message, const QString& hint) {
+            errors.push_back(message);
+            hints.push_back(hint);
+        };
         form.choose_file = [this](const vistrel::command_operand& operand) {
             return std::optional<QString>(operand.written ? file_to_write : map_to_read);
         };
@@ -53,6 +64,7 @@ struct driven_window {
     }
     vistrel::main_form form{','};
     std::vector<std::string> errors;
+    QStringList hints;  // the hint under each error, or ""
     QString file_to_write = "menu.z80";
     QString map_to_read = "map.txt";
 };
@@ -127,11 +139,13 @@ class main_window_menu : public QObject {
     void a_snapshot_from_the_menu_is_the_command_lines_byte_for_byte_data();
     void a_snapshot_from_the_menu_is_the_command_lines_byte_for_byte();
     void the_t_state_table_is_the_command_lines_report_in_a_window();
+    void the_t_state_table_window_is_sized_to_the_table();
     void an_export_from_the_menu_is_the_command_lines_data();
     void an_export_from_the_menu_is_the_command_lines();
     void the_export_dialog_names_the_folder_of_screen_files();
     void compiled_views_from_the_menu_are_the_command_lines_data();
     void compiled_views_from_the_menu_are_the_command_lines();
+    void compiling_more_than_fits_warns_as_the_command_line_does();
     void a_maze_from_the_menu_is_the_command_lines_data();
     void a_maze_from_the_menu_is_the_command_lines();
     void a_failing_menu_command_shows_the_error_box();
@@ -162,8 +176,9 @@ void main_window_menu::the_menus_hold_the_commands_with_their_keys() {
             items << (a->isSeparator() ? "-" : a->text());
         return items;
     };
-    QCOMPARE(menu_of("file_menu"), (QStringList{"Открыть грань из bmp-файла…", "Экспорт…",
-                                                "Лист видов (PNG)…", "-", "Выход"}));
+    QCOMPARE(menu_of("file_menu"),
+             (QStringList{"Открыть грань из bmp-файла…", "Экспорт…", "Лист видов (PNG)…", "-",
+                          "Маски спрайтов", "Маски отдельно от спрайтов", "-", "Выход"}));
     QCOMPARE(menu_of("spectrum_menu"),
              (QStringList{"Сделать снимок…", "Показать в Fuse", "Компилировать…",
                           "Компилировать с OR в экран", "-", "Таблица тактов", "-", "Лабиринт…"}));
@@ -183,8 +198,10 @@ void main_window_menu::every_command_stands_ready_at_the_start() {
     for (const char* command :
          {"import", "export", "sheet", "snapshot", "report", "maze", "compile"})
         QVERIFY2(form.command_action(command)->isEnabled(), command);
-    for (vistrel::menu_action a : {vistrel::menu_action::compile_with_or,
-                                   vistrel::menu_action::quit, vistrel::menu_action::about})
+    for (vistrel::menu_action a :
+         {vistrel::menu_action::compile_with_or, vistrel::menu_action::masks,
+          vistrel::menu_action::separate_masks, vistrel::menu_action::quit,
+          vistrel::menu_action::about})
         QVERIFY2(form.actions[a]->isEnabled(), qPrintable(form.actions[a]->text()));
 }
 
@@ -229,32 +246,104 @@ void main_window_menu::the_t_state_table_is_the_command_lines_report_in_a_window
     command_line_folder cli;
     const auto run = cli.run({"series90", "series45", "report"});
     QVERIFY2(run.status == 0, run.err.c_str());
-    QCOMPARE(window.form.t_state_table->text->toPlainText(), QString::fromStdString(run.out));
+    // The window's table is the engine's report in the window's words (here its own, Russian,
+    // as no translation is installed), with the command line's figures.
+    const QString shown = window.form.t_state_table->text->toPlainText();
+    const auto untranslated = [](const vistrel::window_words& w) { return std::string(w.text); };
+    QCOMPARE(shown, QString::fromStdString(vistrel::report_listings(
+                        {}, vistrel::translated_report_words(untranslated))));
+    QVERIFY2(shown.startsWith("sprites90.txt: видов 15, записи по 10 байт\n  вид  "),
+             qPrintable(shown));
+    const QRegularExpression figure("\\b\\d+(\\.\\d%)?");
+    const auto figures = [&](const QString& table) {
+        QStringList found;
+        for (auto m = figure.globalMatch(table); m.hasNext();) found << m.next().captured();
+        return found;
+    };
+    QCOMPARE(figures(shown), figures(QString::fromStdString(run.out)));
+}
+
+// The table's window is as large as the table, where the screen lets it: no scrolling, and no
+// room to spare but the text's margins.
+void main_window_menu::the_t_state_table_window_is_sized_to_the_table() {
+    temp_dir folder;
+    vistrel::testing::write_point_file(folder.path());
+    driven_window window;
+    window.form.run_source_view();
+    window.form.command_action("report")->trigger();
+    vistrel::report_window& table = *window.form.t_state_table;
+    QTRY_VERIFY(table.isVisible());
+    QApplication::processEvents();
+    const QPlainTextEdit& text = *table.text;
+    const QFontMetrics metrics(text.font());
+    int widest = 0;
+    const QStringList lines = text.toPlainText().split('\n');
+    for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+    const QSize screen = table.screen()->availableGeometry().size();
+    QVERIFY2(
+        text.horizontalScrollBar()->maximum() == 0 || table.width() == screen.width(),
+        qPrintable(QString("%1 wide on a screen %2 wide").arg(table.width()).arg(screen.width())));
+    QVERIFY(text.verticalScrollBar()->maximum() == 0 || table.height() == screen.height());
+    if (table.width() < screen.width())
+        QVERIFY2(text.viewport()->width() - widest <= 16,
+                 qPrintable(QString("%1 for %2").arg(text.viewport()->width()).arg(widest)));
+    if (table.height() < screen.height())
+        QVERIFY2(text.viewport()->height() - metrics.lineSpacing() * lines.size() <= 16,
+                 qPrintable(
+                     QString("%1 for %2 lines").arg(text.viewport()->height()).arg(lines.size())));
 }
 
 void main_window_menu::an_export_from_the_menu_is_the_command_lines_data() {
     QTest::addColumn<QString>("command");  // whose menu item runs it
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("masks");     // the tick of the menu and the option: "" none
     QTest::addColumn<QStringList>("made");  // the files it makes
     QTest::newRow("C") << "export"
-                       << "views.c" << QStringList{"views.c", "views.h"};
+                       << "views.c"
+                       << "" << QStringList{"views.c", "views.h"};
     QTest::newRow("binary") << "export"
-                            << "views.bin" << QStringList{"views.bin", "views.sym"};
+                            << "views.bin"
+                            << "" << QStringList{"views.bin", "views.sym"};
     QTest::newRow("screen files") << "export"
                                   << "screens/"
-                                  << QStringList{"screens/SOURCE.scr", "screens/S901F0.scr"};
+                                  << "" << QStringList{"screens/SOURCE.scr", "screens/S901F0.scr"};
     QTest::newRow("contact sheet") << "sheet"
-                                   << "sheet.png" << QStringList{"sheet.png"};
+                                   << "sheet.png"
+                                   << "" << QStringList{"sheet.png"};
+    QTest::newRow("C with masks") << "export"
+                                  << "views.c"
+                                  << "--masks"
+                                  << QStringList{"views.c", "views.h", "source.masks",
+                                                 "sprites90.masks"};
+    QTest::newRow("binary with masks apart")
+        << "export"
+        << "views.bin"
+        << "--separate-masks" << QStringList{"views.bin", "views.sym"};
+    QTest::newRow("screen files with masks")
+        << "export"
+        << "screens/"
+        << "--masks" << QStringList{"screens/S901F0.scr", "screens/S901F0.mask.scr"};
+    QTest::newRow("contact sheet with masks") << "sheet"
+                                              << "sheet.png"
+                                              << "--masks" << QStringList{"sheet.png"};
+    QTest::newRow("compiled views with masks") << "compile"
+                                               << "views.asm"
+                                               << "--masks" << QStringList{"views.asm"};
 }
 
 void main_window_menu::an_export_from_the_menu_is_the_command_lines() {
     QFETCH(QString, command);
     QFETCH(QString, file);
+    QFETCH(QString, masks);
     QFETCH(QStringList, made);
     temp_dir folder;
     vistrel::testing::write_point_file(folder.path());
     driven_window window;
     window.file_to_write = file;
+    if (masks == "--masks") window.form.actions[vistrel::menu_action::masks]->setChecked(true);
+    if (masks == "--separate-masks")
+        window.form.actions[vistrel::menu_action::separate_masks]->setChecked(true);
+    QCOMPARE(window.form.engine().masks, !masks.isEmpty());
     window.form.run_source_view();
     window.form.run_straight_series();
     window.form.command_action(command.toStdString())->trigger();
@@ -262,7 +351,10 @@ void main_window_menu::an_export_from_the_menu_is_the_command_lines() {
     QVERIFY(window.form.status->full_text().contains(file));
 
     command_line_folder cli;
-    const auto run = cli.run({"source", "series90", command.toStdString(), file.toStdString()});
+    std::vector<std::string> arguments = {"source", "series90", command.toStdString(),
+                                          file.toStdString()};
+    if (!masks.isEmpty()) arguments.insert(arguments.begin(), masks.toStdString());
+    const auto run = cli.run(arguments);
     QVERIFY2(run.status == 0, run.err.c_str());
     for (const QString& name : made) {
         const QByteArray from_menu = vistrel::testing::file_bytes(name.toStdString());
@@ -322,6 +414,31 @@ void main_window_menu::compiled_views_from_the_menu_are_the_command_lines() {
     const QByteArray from_menu = vistrel::testing::file_bytes("views.asm");
     QVERIFY(!from_menu.isEmpty());
     QCOMPARE(from_menu, vistrel::testing::file_bytes(cli.path / "views.asm"));
+    // The status line tells the routines and their bytes that the command line prints.
+    const QRegularExpression printed("^views\\.asm: (\\d+) routines?, (\\d+) bytes of code");
+    const QRegularExpressionMatch size = printed.match(QString::fromStdString(run.out));
+    QVERIFY2(size.hasMatch(), run.out.c_str());
+    QVERIFY2(window.form.status->full_text().contains("процедур " + size.captured(1) +
+                                                      ", байт кода " + size.captured(2)),
+             qPrintable(window.form.status->full_text()));
+}
+
+// Routines larger than the 48K's RAM above the screen are a warning in the window too.
+void main_window_menu::compiling_more_than_fits_warns_as_the_command_line_does() {
+    temp_dir folder;
+    const auto made = vistrel::testing::run_vistrel(
+        {"--quiet", "import", vistrel::testing::sample_face.string(), "series90", "series45"});
+    QVERIFY2(made.status == 0, made.err.c_str());
+    driven_window window;
+    window.file_to_write = "views.asm";
+    window.form.actions[vistrel::menu_action::compile_with_or]->setChecked(true);
+    window.form.command_action("compile")->trigger();
+    QCOMPARE(window.errors, std::vector<std::string>{});
+    QCOMPARE(window.form.status->warning_count(), 1);
+    QCOMPARE(window.form.warnings->list->item(0)->text(),
+             QString("views.asm: процедурам нужно 49185 байт кода, больше 42240 байт памяти 48K "
+                     "Спектрума над экраном (5B00h–FFFFh)"));
+    QVERIFY(fs::exists("views.asm"));
 }
 
 void main_window_menu::a_maze_from_the_menu_is_the_command_lines_data() {
@@ -377,10 +494,8 @@ void main_window_menu::a_maze_from_the_menu_is_the_command_lines() {
         }
     } else {
         QCOMPARE(window.errors.size(), std::size_t{1});
-        // The window shows the message alone; the command line names the file before it.
-        QCOMPARE("vistrel: maze: " + file.toStdString() + ": " +
-                     vistrel::with_full_stop(window.errors[0]) + "\n",
-                 run.err);
+        // The window says what the command line says after the command's word.
+        QCOMPARE("vistrel: maze: " + vistrel::with_full_stop(window.errors[0]) + "\n", run.err);
         QVERIFY(!fs::exists(file.toStdString()));
     }
 }
@@ -409,7 +524,8 @@ void main_window_menu::show_in_fuse_starts_the_emulator_with_the_snapshot() {
     const QString seen = bin.filePath("seen.z80"), arguments = bin.filePath("arguments");
     vistrel::testing::write_file(
         (bin.path() + "/fuse-sdl").toStdString(),
-        ("#!/bin/sh\necho \"$@\" > '" + arguments + "'\n/bin/cp \"$2\" '" + seen + ".part'\n" +
+        ("#!/bin/sh\necho \"$@\" > '" + arguments + "'\n" +
+         "while [ \"$1\" != --snapshot ]; do shift; done\n/bin/cp \"$2\" '" + seen + ".part'\n" +
          "/bin/mv '" + seen + ".part' '" + seen + "'\n")
             .toStdString());
     QFile::setPermissions(bin.path() + "/fuse-sdl", QFile::ReadOwner | QFile::ExeOwner);
@@ -431,7 +547,13 @@ void main_window_menu::show_in_fuse_starts_the_emulator_with_the_snapshot() {
     QFile given(arguments);
     QVERIFY(given.open(QIODevice::ReadOnly));
     const QString line = QString::fromLocal8Bit(given.readAll()).trimmed();
-    QVERIFY2(line.startsWith("--snapshot " + cache.path()), qPrintable(line));
+    // A 48K machine with the free ROM that the README gives Fuse, so that Debian's Fuse, which
+    // has no ROM of its own, shows the snapshot at once.
+    const QString rom = QFileInfo::exists(vistrel::free_rom_48)
+                            ? QString("--rom-48 ") + vistrel::free_rom_48 + " "
+                            : QString();
+    QVERIFY2(line.startsWith("--machine 48 " + rom + "--snapshot " + cache.path()),
+             qPrintable(line));
     command_line_folder cli;
     const auto run = cli.run({"series90", "snapshot", "views.z80"});
     QVERIFY2(run.status == 0, run.err.c_str());
@@ -485,6 +607,7 @@ void main_window_menu::the_about_box_names_the_version_and_the_licence() {
     QCOMPARE(text.toLower(), lines[0]);
     QVERIFY2(more.contains(lines[1]), qPrintable(more));
     QVERIFY2(more.contains("GPL-3.0-or-later"), qPrintable(more));
+    QVERIFY2(more.contains("Vistrel Output Exception"), qPrintable(more));
 }
 
 void main_window_menu::stepping_through_the_views_shows_each_alone_data() {
@@ -632,7 +755,15 @@ void main_window_menu::cancelling_a_series_leaves_the_old_listing_and_says_so() 
     QVERIFY2(window.form.status->full_text().startsWith("Построение прервано"),
              qPrintable(window.form.status->full_text()));
     QVERIFY(!progress->isVisible());
-    QVERIFY(window.form.engine().drawn.kept() < 1000);
+    // Nothing of the stopped series is left to see: the preview is as its start cleared it,
+    // and no view is there to step through.
+    QVERIFY(window.form.engine().drawn.kept() == 0);
+    vistrel::preview_surface cleared;
+    vistrel::clear_preview(cleared, false);
+    const vistrel::preview_surface& shown = window.form.engine().preview;
+    QVERIFY(std::equal(cleared.pixels(),
+                       cleared.pixels() + vistrel::preview_width * vistrel::preview_height,
+                       shown.pixels()));
     // And the next series runs to its end.
     window.form.edits[vistrel::text_setting::depth_levels]->setText("2");
     window.form.run_straight_series();
@@ -693,6 +824,9 @@ void main_window_menu::warnings_show_in_the_status_line_and_its_list_data() {
         << "Вид SOURCE: спрайтов 484, счётчик DEFB не помещается в один байт";
     QTest::newRow("no view") << 2 << QStringList{"Edit1=0"} << "outline"
                              << "Серия не строит ни одного вида (уровней в глубину 0, в ширину 2)";
+    QTest::newRow("no face kind")
+        << 2 << QStringList{"CheckBox7=0"} << "outline"
+        << "Серия не строит ни одного вида: не отмечен ни один вид граней";
     QTest::newRow("points outside the file size")
         << 1 << QStringList{"Edit5=100"} << "outline"
         << "Точек original.txt вне размера грани в файле (100 × 176): 81; этот размер, видимо, "
@@ -761,6 +895,7 @@ void main_window_menu::warnings_show_in_the_status_line_and_its_list() {
     for (const char* size : {"Edit5=176", "Edit6=176", "Edit3=176", "Edit7=176"})
         vistrel::testing::set_control(window.form, size);
     vistrel::testing::set_control(window.form, "Edit1=2");
+    vistrel::testing::set_control(window.form, "CheckBox7=1");
     window.form.run_straight_series();
     QCOMPARE(window.form.status->warning_count(), 0);
     QVERIFY(!window.form.status->full_text().contains("Предупреждений"));

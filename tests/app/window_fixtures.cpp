@@ -61,7 +61,8 @@ std::shared_ptr<seen_message_box> close_next_message_box() {
     QTimer::singleShot(0, [seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) return;
-        *seen = {true, box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        *seen = {true,        box->windowTitle(),     box->text(),
+                 box->icon(), box->standardButtons(), box->informativeText()};
         box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
     });
     return seen;

@@ -31,6 +31,7 @@ struct seen_message_box {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QString informative_text;
 };
 std::shared_ptr<seen_message_box> close_next_message_box();
 

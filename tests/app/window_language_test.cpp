@@ -6,13 +6,16 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
 #include "app/window/main_window.h"
 #include "app/window/progress_window.h"
+#include "app/window/report_window.h"
 #include "app/window/status_line.h"
 #include "app/window/translations.h"
+#include "support/run_vistrel.h"
 #include "support/temp_dir.h"
 #include "window_fixtures.h"
 
@@ -28,6 +31,8 @@ class window_language : public QObject {
     void every_caption_fits_its_label();
     void the_toolkits_own_dialogs_speak_the_same_language();
     void the_status_line_speaks_it_too();
+    void the_t_state_table_speaks_it_too();
+    void the_sliders_say_which_byte_they_test();
 
   private:
     bool english_ = false;
@@ -145,6 +150,40 @@ void window_language::the_status_line_speaks_it_too() {
     QVERIFY2(form.status->full_text().startsWith(english_ ? "SOURCE — view 1 of 1: sprites: "
                                                           : "SOURCE — вид 1 из 1: спрайтов "),
              qPrintable(form.status->full_text()));
+}
+
+// In English the table is word for word what `vistrel report` prints; in Russian its words are
+// the window's own.
+void window_language::the_t_state_table_speaks_it_too() {
+    vistrel::testing::temp_dir folder;
+    vistrel::testing::write_point_file(folder.path());
+    vistrel::main_form form(',');
+    form.run_straight_series();
+    form.command_action("report")->trigger();
+    const QString shown = form.t_state_table->text->toPlainText();
+    if (english_) {
+        const auto run = vistrel::testing::run_vistrel({"report"});
+        QCOMPARE(run.status, 0);
+        QCOMPARE(shown, QString::fromStdString(run.out));
+    } else {
+        QVERIFY2(shown.startsWith("sprites90.txt: видов 15, записи по 10 байт\n  вид  "),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains("\n  всего "), qPrintable(shown));
+    }
+}
+
+// The slider marked R tests a pixel's first byte, which a bitmap's pixel holds blue in; its tip
+// says so, as --help does for --threshold-r.
+void window_language::the_sliders_say_which_byte_they_test() {
+    vistrel::main_form form('.');
+    const auto tip = [&](const char* name) { return form.findChild<QWidget*>(name)->toolTip(); };
+    QVERIFY2(tip("ScrollBar1").contains(english_ ? "byte 0" : "байта 0"),
+             qPrintable(tip("ScrollBar1")));
+    QVERIFY(tip("ScrollBar1")
+                .contains(english_ ? "slider R tests the blue" : "ползунок R проверяет синий"));
+    QVERIFY(tip("ScrollBar2").contains(english_ ? "byte 1: green" : "байта 1 пикселя: зелёного"));
+    QVERIFY(tip("ScrollBar3")
+                .contains(english_ ? "slider B tests the red" : "ползунок B проверяет красный"));
 }
 
 QTEST_MAIN(window_language)

@@ -173,6 +173,63 @@ TEST_F(command_line_test, help_version_and_no_window) {
     EXPECT_FALSE(r.err.empty());
 }
 
+// The help is printed, and nothing run, wherever -h or --help stands as an option, and for the
+// word help where a command stands, even beside arguments that would be a usage error.
+TEST_F(command_line_test, who_asks_for_the_help_gets_it) {
+    write_face();
+    const auto help = run_vistrel({"--help"});
+    ASSERT_EQ(help.status, 0);
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"-h", "import"},
+                                               {"import", "-h"},
+                                               {"import", "--help"},
+                                               {"--bogus", "--help"},
+                                               {"help"},
+                                               {"help", "import"},
+                                               {"--quiet", "help"},
+                                               {"source", "help"},
+                                               {"--depth-levels", "3", "-h", "series90"}}) {
+        std::string line;
+        for (const std::string& a : args) line += " " + a;
+        SCOPED_TRACE(line);
+        const auto r = run_vistrel(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, help.out);
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(fs::exists("source.txt"));
+        EXPECT_FALSE(fs::exists("sprites90.txt"));
+    }
+    // -h as the value of an option is that value, not the help.
+    const auto value = run_vistrel({"--label-prefix", "-h", "source"});
+    EXPECT_EQ(value.status, 2);
+    EXPECT_NE(value.err.find("option '--label-prefix' takes a letter"), std::string::npos);
+}
+
+// A mistyped option or command is named with the nearest one it may stand for.
+TEST_F(command_line_test, a_mistyped_option_or_command_gets_a_did_you_mean) {
+    const std::string try_help = "Try 'vistrel --help' for more information.\n";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"--depth-level", "3", "series90"},
+         "vistrel: unknown option '--depth-level'; did you mean '--depth-levels'?\n"},
+        {{"--no-gird", "source"},
+         "vistrel: unknown option '--no-gird'; did you mean '--no-grid'?\n"},
+        {{"--qiuet", "source"}, "vistrel: unknown option '--qiuet'; did you mean '--quiet'?\n"},
+        {{"--offset-x=1", "--ofset-y=2", "source"},
+         "vistrel: unknown option '--ofset-y=2'; did you mean '--offset-y'?\n"},
+        {{"serie90"}, "vistrel: unknown command 'serie90'; did you mean 'series90'?\n"},
+        {{"snapshto", "v.z80"}, "vistrel: unknown command 'snapshto'; did you mean 'snapshot'?\n"},
+        {{"--bogus", "source"}, "vistrel: unknown option '--bogus'\n"},
+        {{"-x", "source"}, "vistrel: unknown option '-x'\n"},
+        {{"draw"}, "vistrel: unknown command 'draw'\n"},
+    };
+    for (const auto& [args, err] : cases) {
+        SCOPED_TRACE(args[0]);
+        const auto r = run_vistrel(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, err + try_help);
+    }
+}
+
 TEST_F(command_line_test, version_states_the_copyright_and_the_gpl_as_gnu_programs_do) {
     const auto r = run_vistrel({"--version"});
     EXPECT_EQ(r.status, 0);
@@ -183,13 +240,18 @@ TEST_F(command_line_test, version_states_the_copyright_and_the_gpl_as_gnu_progra
         lines.push_back(r.out.substr(start, end - start));
         start = end + 1;
     }
-    ASSERT_EQ(lines.size(), 5u) << r.out;
+    ASSERT_EQ(lines.size(), 7u) << r.out;
     EXPECT_EQ(lines[0].rfind("vistrel ", 0), 0u);
     EXPECT_EQ(lines[1].rfind("Copyright (C) ", 0), 0u);
     EXPECT_EQ(lines[2],
               "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.");
-    EXPECT_EQ(lines[3], "This is free software: you are free to change and redistribute it.");
-    EXPECT_EQ(lines[4], "There is NO WARRANTY, to the extent permitted by law.");
+    // The additional permission of LICENSE.exception, which lets a game take the output.
+    EXPECT_EQ(lines[3],
+              "The Vistrel Output Exception lets you use, change and ship what vistrel writes,");
+    EXPECT_EQ(lines[4],
+              "and the Z80 routines in it, in any game or work, under terms of your choice.");
+    EXPECT_EQ(lines[5], "This is free software: you are free to change and redistribute it.");
+    EXPECT_EQ(lines[6], "There is NO WARRANTY, to the extent permitted by law.");
 }
 
 TEST_F(command_line_test, options_apply_from_left_to_right_and_state_carries_between_commands) {

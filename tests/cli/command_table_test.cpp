@@ -42,8 +42,9 @@ TEST(command_table, the_help_lists_each_operands_formats_from_the_registry) {
              "                             routine and of its compiled routine for the listings "
              "(.txt)\n",
              "                             listings in turn; FILE ends in .z80, .sna or .tap\n",
-             "  compile FILE               Z80 source (.asm) for pasmo: per view of the folder's "
-             "listings a\n",
+             "  compile FILE [LISTING]...  Z80 source (.asm) for pasmo: per view of the listings\n"
+             "                             (.txt) named, or the folder's, a straight-line "
+             "routine\n",
              "                             FILE's ending: .c (with its header) for SDCC and z88dk, "
              ".bin\n"
              "                             (with its symbols for pasmo), or a folder ending in / "
@@ -54,6 +55,12 @@ TEST(command_table, the_help_lists_each_operands_formats_from_the_registry) {
              "(its\n"
              "                             source) or .png (the start view)\n",
              "  --preview FILE             write the preview as a .png picture when the run ends\n",
+             // Why the slider R tests the blue byte.
+             "  --threshold-r N            ink threshold of pixel byte 0, blue: bitmaps hold B, G, "
+             "R (255)\n",
+             "  --threshold-b N            ink threshold of pixel byte 2, red: bitmaps hold B, G, "
+             "R "
+             "(255)\n",
          })
         EXPECT_NE(help.out.find(line), std::string::npos) << line;
 }

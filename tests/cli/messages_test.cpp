@@ -140,6 +140,14 @@ TEST_F(messages_test, warnings_tell_of_an_empty_import_an_empty_series_and_unuse
               "vistrel: warning: series90 builds no view (depth levels 0, width levels 2)\n"
               "vistrel: warning: series45 builds no view (depth levels 1, width levels 2)\n"
               "vistrel: warning: maze builds no view (depth levels 0)\n");
+    // A series of no face kind lists no view either; the maze stands its front and side faces
+    // whatever --faces says, and builds its views.
+    r = run_vistrel({"--faces", "none", "series90", "series45", "maze", "map.txt", "start.png",
+                     "--faces", "front", "series90"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "vistrel: warning: series90 builds no view (no face kind: --faces none)\n"
+              "vistrel: warning: series45 builds no view (no face kind: --faces none)\n");
 
     r = run_vistrel({"--decimal-separator", ",", "series90", "--width-levels", "4", "--grid",
                      "--preview", "p.png"});
@@ -166,6 +174,11 @@ TEST_F(messages_test, strict_fails_the_command_that_warns_and_leaves_its_file) {
          "sprites90.txt",
          "vistrel: series90: builds no view (depth levels 5, width levels -2) (a warning, failed "
          "by --strict)\n"},
+        {{"--strict", "--file-width", "256", "--file-height", "192", "--faces", "none", "series45",
+          "source"},
+         "sprites45.txt",
+         "vistrel: series45: builds no view (no face kind: --faces none) (a warning, failed by "
+         "--strict)\n"},
         {{"--strict", "--face-width", "256", "--file-width", "256", "--face-height", "192",
           "--file-height", "192", "source"},
          "source.txt",
@@ -178,7 +191,8 @@ TEST_F(messages_test, strict_fails_the_command_that_warns_and_leaves_its_file) {
         testing::temp_dir fresh;
         write_file("white.bmp", plain_bitmap('\xFF'));
         write_file("original.txt", full);
-        for (const char* name : {"source.txt", "sprites90.txt"}) write_file(name, "old\r\n");
+        for (const char* name : {"source.txt", "sprites90.txt", "sprites45.txt"})
+            write_file(name, "old\r\n");
         const std::string old = read_file(c.kept);
         const auto r = run_vistrel(c.args);
         EXPECT_EQ(r.status, 1);

@@ -78,6 +78,20 @@ TEST_P(command_lines, give_the_same_bytes_as_this_build) {
     }
 }
 
+// Its help is this build's but where it tells what happens without a command: it has no window.
+TEST(other_build, its_help_says_that_it_has_no_window) {
+    testing::temp_dir dir;
+    const testing::run_result here = testing::run_vistrel({"--help"});
+    ASSERT_EQ(here.status, 0);
+    testing::run_options other_run;
+    other_run.program = other_program();
+    for (const char* option : {"--help", "-h"}) {
+        const testing::run_result there = testing::run_vistrel({option}, other_run);
+        EXPECT_EQ(there.status, 0) << option;
+        EXPECT_EQ(there.out, testing::help_without_window(here.out)) << option;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(table, command_lines, ::testing::ValuesIn(testing::command_line_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 

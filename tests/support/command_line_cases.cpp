@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "model/picture_formats.h"
 #include "support/bitmap_writer.h"
@@ -134,6 +137,20 @@ const std::vector<command_line_case> command_line_cases = {
       {{"--attributes", "series45", "compile", "attributes.asm"}, 0},
       {{"report", "missing.txt"}, 1},
       {{"snapshot", "views.bin"}, 1}}},
+    {"masks",
+     the_sample_face,
+     {{{"--masks", "import", "brick_wall.bmp", "series90", "series45", "export", "views.c",
+        "export", "views.bin", "export", "screens/", "compile", "views.asm", "sheet", "sheet.png"},
+       0},
+      {{"--separate-masks", "--faces", "front,side,top,bottom", "--depth-coefficient", "0,0093",
+        "--offset-z", "-40", "--reduce-y", "--invert", "--attributes", "source", "series90",
+        "series45", "export", "apart.c", "export", "apart.bin"},
+       0},
+      {{"--cols-from-zero", "--rows-from-zero", "--masks", "--attributes", "source", "series90",
+        "series45", "export", "shifted.bin", "compile", "shifted.asm"},
+       0},
+      {{"series90"}, 0},
+      {{"--masks", "export", "stale.c"}, 1}}},
     {"depth_width_and_reals",
      the_sample_face,
      {{{"--depth-levels", "3", "--width-levels", "1", "import", "brick_wall.bmp", "series90"}, 0},
@@ -182,8 +199,6 @@ const std::vector<command_line_case> command_line_cases = {
       {{"-C", "sub", "import", "../brick_wall.bmp", "series90"}, 0},
       {{"--directory=sub", "report"}, 0},
       {{"--", "source"}, 0},
-      {{"--help"}, 0},
-      {{"-h"}, 0},
       {{"--version"}, 0}}},
     {"command_errors",
      faults,
@@ -344,6 +359,20 @@ std::map<std::string, std::string> folder_contents(const fs::path& folder) {
         contents[name] = entry.is_directory() ? "(folder)" : read_file(entry.path());
     }
     return contents;
+}
+
+std::string help_without_window(std::string help) {
+    const std::pair<std::string_view, std::string_view> sentences[] = {
+        {"Without a command it opens the\nmain window.",
+         "This build has no window: give\nit a command."},
+        {"Without a command the\nwindow opens with its controls as the options set them.",
+         "Without a command this\nbuild says that it has no window and exits with status 2."},
+    };
+    for (const auto& [window, none] : sentences) {
+        const std::size_t at = help.find(window);
+        if (at != std::string::npos) help.replace(at, window.size(), none);
+    }
+    return help;
 }
 
 }  // namespace vistrel::testing

@@ -35,6 +35,11 @@ extern const std::vector<command_line_case> command_line_cases;
 
 inline void PrintTo(const command_line_case& c, std::ostream* out) { *out << c.name; }
 
+// This build's help as a build without the window prints it (the other builds have none): the
+// two sentences that tell what the program does without a command, in that build's words. The
+// table leaves the help out, as it differs there.
+std::string help_without_window(std::string help);
+
 // The folder's path in a message, as each program writes it, made the same: "FOLDER/".
 std::string with_folder_named(std::string text, const std::string& path, char separator);
 

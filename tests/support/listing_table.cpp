@@ -23,11 +23,13 @@ face_points random_face(unsigned seed, int width, int height, int density) {
     return face;
 }
 
-engine_listings run_engine(const settings_case& c, const std::vector<face_points>& faces) {
+engine_listings run_engine(const settings_case& c, const std::vector<face_points>& faces,
+                           bool masks) {
     settings_record settings;
     raster_keeper keeper;
     const std::unique_ptr<engine> e = make_engine(settings, keeper, ',');
     keeper.e = e.get();
+    e->masks = masks;
     for (flag_setting box : c.boxes) settings.set_checked(box, true);
     const std::string kinds = c.faces;
     for (const face_kind_choice& kind : face_kind_choices)

@@ -32,8 +32,9 @@ struct settings_case {
 // Per listing written, in the case's order: its file name and the rasters of its views.
 using engine_listings = std::vector<std::pair<std::string, std::vector<raster_view>>>;
 
-// Runs the case in the current folder.
-engine_listings run_engine(const settings_case& c, const std::vector<face_points>& faces);
+// Runs the case in the current folder; with `masks`, every listing gets its masks file.
+engine_listings run_engine(const settings_case& c, const std::vector<face_points>& faces,
+                           bool masks = false);
 
 // The table whose listings the Spectrum tests draw: every listing option, views of more than
 // 255 sprites, the attribute byte and inverted bytes, on the sample face and random ones.

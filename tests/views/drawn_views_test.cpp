@@ -185,7 +185,7 @@ class cancelling_progress : public silent_progress {
     int views_;
 };
 
-TEST(drawn_views, a_cancelled_series_ends_there_and_leaves_the_old_listing) {
+TEST(drawn_views, a_cancelled_series_ends_there_and_leaves_the_old_listing_and_no_drawing) {
     for (void (*command)(engine&) : {straight_series, diagonal_series}) {
         temp_dir dir;
         write_square_outline();
@@ -204,7 +204,12 @@ TEST(drawn_views, a_cancelled_series_ends_there_and_leaves_the_old_listing) {
             EXPECT_EQ(stopped.message(), "Cancelled");
         }
         EXPECT_EQ(progress.position(), 4);
-        EXPECT_EQ(e->drawn.kept(), 4);
+        // Nothing of the stopped series is left to see: no view kept, the preview cleared.
+        EXPECT_EQ(e->drawn.kept(), 0);
+        preview_surface cleared;
+        clear_preview(cleared, false);
+        EXPECT_TRUE(std::equal(cleared.pixels(), cleared.pixels() + preview_width * preview_height,
+                               e->preview.pixels()));
         EXPECT_EQ(read_file("sprites90.txt"), "the old listing\r\n");
         EXPECT_EQ(read_file("sprites45.txt"), "the old listing\r\n");
         std::vector<std::string> files;

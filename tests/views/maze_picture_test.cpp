@@ -200,12 +200,16 @@ TEST_F(maze_picture_test, outside_its_window_the_picture_is_paper_in_the_open_at
     for (int y = 0; y < 192; ++y)
         for (int x = 0; x < 256; ++x) {
             const bool inside = e->maze.window.holds(y / 8, x / 8);
-            if (!inside) ASSERT_FALSE(picture.pixels.pixel(x, y)) << x << "," << y;
+            if (!inside) {
+                ASSERT_FALSE(picture.pixels.pixel(x, y)) << x << "," << y;
+            }
             inked_inside += inside && picture.pixels.pixel(x, y);
         }
     for (int r = 0; r < 24; ++r)
         for (int c = 0; c < 32; ++c) {
-            if (!e->maze.window.holds(r, c)) EXPECT_EQ(picture.attributes[r][c], 0x45) << r << c;
+            if (!e->maze.window.holds(r, c)) {
+                EXPECT_EQ(picture.attributes[r][c], 0x45) << r << c;
+            }
             walls_inside += e->maze.window.holds(r, c) && picture.attributes[r][c] != 0x45;
         }
     EXPECT_GT(inked_inside, 1000);

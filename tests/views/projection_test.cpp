@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -151,6 +153,125 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<projection_case>& info) {
         return std::string(info.param.name);
     });
+
+// Fewer sums where the sanitizers make every operation slow.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int32_t blocks_per_kind = 20'000;
+#else
+constexpr int32_t blocks_per_kind = 500'000;
+#endif
+
+// screen_positions_by_doubles against the truncated extended sums, on blocks of three points (two
+// taken together and one alone) of every ordinary placement: random ones, and ones where one
+// point's sum on one axis lies within a few of the double's or extended's last places of an integer
+// (the placement's origin worked back from that integer), where the two truncate differently
+// unless it is worked out in extended precision.
+TEST(screen_positions_test, by_doubles_truncate_every_sum_as_the_extended_sum) {
+    std::mt19937_64 random(20260102);
+    const auto uniform = [&](double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random);
+    };
+    const auto between = [&](int64_t low, int64_t high) {
+        return std::uniform_int_distribution<int64_t>(low, high)(random);
+    };
+    const auto either_sign = [&](double v) { return between(0, 1) == 0 ? v : -v; };
+    // Magnitudes of every size the placement allows: below 1, the face's, up to 2^50.
+    const auto magnitude_up_to_2_50 = [&] { return std::exp2(uniform(-60, 50)); };
+    const auto divisor = [&]() -> double {
+        switch (between(0, 6)) {
+            case 0:
+                return 0.01;
+            case 1:
+                return 5000;
+            case 2:
+                return std::ldexp(1.0, static_cast<int>(between(-6, 12)));  // exact quotients
+            case 3:
+                return clamped_divisor((90 + between(0, 2000)) * 0.007);
+            case 4:
+                return std::exp2(uniform(std::log2(0.01), std::log2(5000.0)));
+            case 5:
+                return between(0, 7) == 0 ? 0.0 : 1.0;  // 0: the point is skipped
+            default:
+                return static_cast<double>(between(1, 5000));
+        }
+    };
+    const auto coordinate = [&]() -> int32_t {
+        return static_cast<int32_t>(between(0, 1) == 0 ? between(-400, 400)
+                                                       : between(INT32_MIN, INT32_MAX));
+    };
+    int64_t differing = 0, near_an_integer = 0;
+    for (int32_t kind = 0; kind < 4; ++kind) {
+        for (int32_t n = 0; n < blocks_per_kind; ++n) {
+            type_point points[3];
+            double divisors[3];
+            for (int32_t k = 0; k < 3; ++k) {
+                points[k] = {'p', coordinate(), coordinate(), 0};
+                divisors[k] = divisor();
+            }
+            double origins[2], offsets[2];
+            for (int32_t axis = 0; axis < 2; ++axis) {
+                switch (kind) {
+                    case 0:  // the series' own: halves of the face's size, small offsets
+                        origins[axis] = static_cast<double>(between(-300, 300)) / 2;
+                        offsets[axis] =
+                            between(0, 3) == 0 ? 0 : static_cast<double>(between(-40, 40)) / 4;
+                        break;
+                    default:  // anything up to 2^50
+                        origins[axis] = either_sign(magnitude_up_to_2_50());
+                        offsets[axis] = either_sign(magnitude_up_to_2_50());
+                        break;
+                }
+            }
+            const int32_t centres[2] = {128, 96};
+            if (kind >= 2) {
+                // The origin that takes one sum to an integer, or a few places off.
+                const int32_t k = n % 3, axis = static_cast<int32_t>(between(0, 1));
+                if (divisors[k] == 0) divisors[k] = 1;
+                const double d = divisors[k], offset = between(0, 1) == 0 ? 0 : offsets[axis];
+                const double target = std::trunc(either_sign(uniform(0, 300)));
+                const double miss =
+                    kind == 2 ? 0
+                              : either_sign(std::ldexp(1.0, static_cast<int>(between(-70, -40))));
+                const int32_t c = axis == 0 ? points[k].x : points[k].y;
+                const extended wanted =
+                    (extended(target) - centres[axis] - offset - extended(0.5) + miss) * d - c;
+                const double origin = static_cast<double>(wanted);
+                if (!(std::fabs(origin) < 0x1p50)) continue;
+                origins[axis] = origin;
+                offsets[axis] = offset;
+            }
+            const screen_placement placement{origins[0], origins[1], offsets[0], offsets[1]};
+            const int32_t fixed_x = points[n % 3].x;
+            int32_t xs[3], ys[3];
+            screen_positions_by_doubles(points, divisors, 3, placement,
+                                        n % 5 == 0 ? &fixed_x : nullptr, xs, ys);
+            for (int32_t k = 0; k < 3; ++k) {
+                if (divisors[k] == 0) {
+                    EXPECT_EQ(xs[k], -1);
+                    continue;
+                }
+                const int32_t cs[2] = {n % 5 == 0 ? fixed_x : points[k].x, points[k].y};
+                const int32_t got[2] = {xs[k], ys[k]};
+                for (int32_t axis = 0; axis < 2; ++axis) {
+                    const double d = divisors[k];
+                    const int32_t c = cs[axis], centre = centres[axis];
+                    const double origin = origins[axis], offset = offsets[axis];
+                    const int32_t exact =
+                        wrap32(static_cast<int64_t>(screen_sum(c, origin, d, centre, offset)));
+                    if (got[axis] != exact && ++differing <= 10)
+                        ADD_FAILURE() << std::hexfloat << "(" << c << " + " << origin << ") / " << d
+                                      << " + " << centre << " + " << offset
+                                      << " + 0.5: " << got[axis] << " instead of " << exact;
+                    const double sum = (c + origin) / d + centre + offset + 0.5;
+                    near_an_integer += std::fabs(sum - std::round(sum)) < 1e-9;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // Many sums lie near an integer, where the double sum does not tell.
+    EXPECT_GT(near_an_integer, blocks_per_kind / 2);
+}
 
 }  // namespace
 }  // namespace vistrel

@@ -75,7 +75,7 @@ void PrintTo(const paths_case& c, std::ostream* out) { *out << c.name; }
 // Everything a command leaves that a user or a later command can see.
 struct outcome {
     std::string error;
-    std::optional<std::string> listing;
+    std::optional<std::string> listing, masks;
     std::vector<uint32_t> preview;
     std::vector<uint8_t> raster;
     std::string sprite_name;
@@ -121,13 +121,15 @@ struct sharing {
 
 // Runs the steps of a case on a fresh engine that works the given way, and records what each
 // step leaves.
-std::vector<outcome> run_case(const paths_case& c, bool rebuilding, const sharing& way) {
+std::vector<outcome> run_case(const paths_case& c, bool rebuilding, const sharing& way,
+                              bool masks = false) {
     testing::temp_dir dir;
     write_file("original.txt", c.point_file);
     settings_record settings;
     cancelling_progress progress_window;
     const std::unique_ptr<engine> e = make_engine(settings, progress_window, ',');
     e->rebuild_every_view = rebuilding;
+    e->masks = masks;
     e->series_threads = way.threads;
     e->series_group_views = way.group_views;
     e->series_part_points = way.part_points;
@@ -146,7 +148,10 @@ std::vector<outcome> run_case(const paths_case& c, bool rebuilding, const sharin
         progress_window.at = step.cancel_at;
         strict = step.strict;
         const char* listing = listing_of(step.command);
+        const std::string masks_file =
+            std::string(listing).replace(std::strlen(listing) - 4, 4, ".masks");
         std::filesystem::remove(listing);
+        std::filesystem::remove(masks_file);
         warnings.clear();
         outcome o;
         try {
@@ -155,6 +160,7 @@ std::vector<outcome> run_case(const paths_case& c, bool rebuilding, const sharin
             o.error = failure.message();
         }
         if (std::filesystem::exists(listing)) o.listing = read_file(listing);
+        if (std::filesystem::exists(masks_file)) o.masks = read_file(masks_file);
         if (e->preview.created())
             o.preview.assign(e->preview.pixels(),
                              e->preview.pixels() + std::size_t{preview_width} * preview_height);
@@ -200,6 +206,7 @@ void expect_same(const outcome& want, const outcome& got, const std::string& wha
     SCOPED_TRACE(what);
     EXPECT_EQ(got.error, want.error);
     EXPECT_EQ(got.listing, want.listing);
+    EXPECT_EQ(got.masks, want.masks);
     EXPECT_TRUE(got.preview == want.preview) << "preview pixels differ";
     EXPECT_TRUE(got.raster == want.raster) << "raster differs";
     EXPECT_EQ(got.sprite_name, want.sprite_name);
@@ -245,6 +252,20 @@ TEST_P(series_paths, give_what_rebuilding_before_every_view_gives) {
         const std::vector<outcome> got = run_case(c, false, way);
         for (std::size_t i = 0; i < got.size(); ++i)
             expect_same(measure[i], got[i], way.name() + ", step " + std::to_string(i + 1));
+    }
+    // With masks the listings are the same, and every way gives the same masks too.
+    const std::vector<outcome> masked = run_case(c, !c.measured_on_one_thread, {1}, true);
+    for (std::size_t i = 0; i < masked.size(); ++i) {
+        EXPECT_EQ(masked[i].listing, measure[i].listing) << "step " << i + 1;
+        EXPECT_EQ(masked[i].error, measure[i].error) << "step " << i + 1;
+        EXPECT_EQ(masked[i].masks.has_value(), measure[i].listing.has_value()) << "step " << i + 1;
+    }
+    for (const sharing& way : {sharing{3}, sharing{4, 5, 300}}) {
+        if (c.shared_by_the_work && way.group_views > 0) continue;
+        const std::vector<outcome> got = run_case(c, false, way, true);
+        for (std::size_t i = 0; i < got.size(); ++i)
+            expect_same(masked[i], got[i],
+                        "masks, " + way.name() + ", step " + std::to_string(i + 1));
     }
 }
 

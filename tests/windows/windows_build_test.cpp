@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/command_line_cases.h"
 #include "support/point_grid.h"
 #include "support/temp_dir.h"
 #include "windows_run.h"
@@ -220,15 +222,74 @@ TEST_F(windows_build, without_a_command_the_build_without_a_window_says_so) {
     EXPECT_EQ(r.err, "vistrel: this build has no window; give a command (see vistrel --help)\n");
 }
 
+// Windows names folders with '\\' as well as '/': an export into a folder named so with '\\' at
+// its end writes the screen files there, and one into a file of a folder so named writes what
+// the Linux build writes for the name with '/'.
+TEST_F(windows_build, export_takes_a_backslash_as_a_folder_separator) {
+    for (const char* side : {"linux", "windows"}) {
+        fs::create_directories(dir.path() / side / "out");
+        write_file(dir.path() / side / "original.txt", small_face());
+    }
+    const auto linux_run = testing::in_folder((dir.path() / "linux").string());
+    const auto windows_run = testing::in_folder((dir.path() / "windows").string());
+    struct case_ {
+        std::vector<std::string> on_linux, on_windows;
+    };
+    const std::vector<case_> cases = {
+        {{"--decimal-separator", ",", "series90"}, {"--decimal-separator", ",", "series90"}},
+        {{"export", "screens/"}, {"export", "screens\\"}},
+        {{"export", "out/walls.c"}, {"export", "out\\walls.c"}},
+        {{"export", "out/views.bin"}, {"export", "out\\views.bin"}},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.on_windows.back());
+        const auto l = testing::run_vistrel(c.on_linux, linux_run);
+        const auto w = run_windows_vistrel(c.on_windows, windows_run);
+        EXPECT_EQ(l.status, 0) << l.err;
+        EXPECT_EQ(w.status, 0) << w.err;
+        EXPECT_EQ(w.out, l.out);
+    }
+    EXPECT_EQ(testing::first_difference(testing::folder_contents(dir.path() / "linux"),
+                                        testing::folder_contents(dir.path() / "windows")),
+              "");
+    EXPECT_TRUE(fs::is_regular_file(dir.path() / "windows" / "screens" / "S901F0.scr"));
+}
+
+// The help is the Linux build's but where it tells what happens without a command.
+TEST_F(windows_build, its_help_says_that_it_has_no_window) {
+    const auto on_linux = testing::run_vistrel({"--help"});
+    ASSERT_EQ(on_linux.status, 0);
+    for (const char* option : {"--help", "-h"}) {
+        const auto r = run_windows_vistrel({option});
+        EXPECT_EQ(r.status, 0) << option;
+        EXPECT_EQ(r.out, testing::help_without_window(on_linux.out)) << option;
+        EXPECT_EQ(r.out.find("opens the\nmain window"), std::string::npos) << option;
+    }
+}
+
 TEST_F(windows_build, the_zip_holds_the_program_the_readme_the_licence_the_docs_and_the_face) {
     ASSERT_EQ(std::system((std::string("\"") + CMAKE_COMMAND + "\" -E tar xf \"" +
                            VISTREL_WINDOWS_ZIP + "\"")
                               .c_str()),
               0);
     const fs::path unpacked = dir.path() / VISTREL_WINDOWS_ZIP_FOLDER;
-    for (const char* name : {"vistrel.exe", "README.md", "LICENSE", "brick_wall.bmp",
-                             "docs/spectrum.md", "docs/screenshot.png", "zx/draw.asm"})
+    for (const char* name : {"vistrel.exe", "README.md", "LICENSE", "LICENSE.exception",
+                             "examples/brick_wall.bmp", "examples/maze.txt", "docs/spectrum.md",
+                             "docs/screenshot.png", "docs/maze.gif", "zx/draw.asm", "zx/maze.asm"})
         EXPECT_TRUE(fs::is_regular_file(unpacked / name)) << name;
+    // Every file that the README and docs/ link to, pictures and the sample map among them.
+    const std::regex link(R"(\]\(([^)#:]+)\))");
+    std::vector<fs::path> documents = {"README.md"};
+    for (const auto& entry : fs::directory_iterator(unpacked / "docs"))
+        if (entry.path().extension() == ".md")
+            documents.push_back("docs" / entry.path().filename());
+    for (const fs::path& document : documents) {
+        const std::string text = testing::read_file(unpacked / document);
+        for (std::sregex_iterator i(text.begin(), text.end(), link), end; i != end; ++i) {
+            const fs::path target = (unpacked / document).parent_path() / (*i)[1].str();
+            EXPECT_TRUE(fs::is_regular_file(target)) << document << " links to " << (*i)[1];
+        }
+    }
 
     // The unpacked program writes the listings that the build's program writes.
     fs::create_directory("from_zip");
@@ -236,8 +297,8 @@ TEST_F(windows_build, the_zip_holds_the_program_the_readme_the_licence_the_docs_
     const testing::run_options from_zip =
         testing::under_wine(testing::in_folder((dir.path() / "from_zip").string()),
                             (unpacked / "vistrel.exe").string());
-    const std::vector<std::string> args = {"import", (unpacked / "brick_wall.bmp").string(),
-                                           "series90", "series45"};
+    const std::vector<std::string> args = {
+        "import", (unpacked / "examples" / "brick_wall.bmp").string(), "series90", "series45"};
     ASSERT_EQ(testing::run_vistrel(args, from_zip).status, 0);
     ASSERT_EQ(
         run_windows_vistrel(args, testing::in_folder((dir.path() / "from_build").string())).status,

@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "screen/listing_reader.h"
+#include "screen/view_masks.h"
 #include "support/engine_fixture.h"
 #include "support/listing_table.h"
 #include "support/run_vistrel.h"
 #include "support/samples.h"
 #include "support/temp_dir.h"
 #include "zx/draw_routine.h"
+#include "zx/spectrum_screen.h"
 #include "zx/view_report.h"
 #include "zx/z80_machine.h"
 
@@ -189,6 +191,93 @@ TEST(compiled_views, every_view_of_every_listing_draws_as_draw_records_in_the_co
     EXPECT_TRUE(saw_attributes);
 }
 
+// The records of a masked view as the export interleaves them: each pixel line as its mask
+// byte, then its pixel byte.
+std::vector<uint8_t> interleaved(const listed_view& view, int record_size) {
+    std::vector<uint8_t> out;
+    std::size_t k = 0;
+    for (const sprite_record record : records_of(view, record_size)) {
+        const uint8_t* bytes = view.records.data() + k * static_cast<std::size_t>(record_size);
+        out.insert(out.end(), bytes, bytes + record_size - 8);
+        for (int line = 0; line < 8; ++line) {
+            out.push_back(view.masks[8 * k + static_cast<std::size_t>(line)]);
+            out.push_back(record.pixels()[line]);
+        }
+        ++k;
+    }
+    return out;
+}
+
+// What a masked view leaves over the pattern, worked out here: every line of its cells as
+// (screen AND NOT mask) OR pixels, the attribute where the records have one.
+std::vector<uint8_t> masked_over_pattern(const listed_view& view, int record_size) {
+    std::vector<uint8_t> screen = screen_pattern();
+    std::size_t k = 0;
+    for (const sprite_record record : records_of(view, record_size)) {
+        for (int line = 0; line < 8; ++line) {
+            uint8_t& byte = screen[display_offset(record.row(), line, record.column())];
+            const uint8_t mask = view.masks[8 * k + static_cast<std::size_t>(line)];
+            byte = static_cast<uint8_t>((byte & ~mask) | record.pixels()[line]);
+        }
+        if (record.has_attribute())
+            screen[attribute_offset(record.row(), record.column())] = record.attribute();
+        ++k;
+    }
+    return screen;
+}
+
+// The masked views of every listing of the table: the compiled routines and draw_masked_records
+// of every variant leave over the pattern exactly the screen worked out here, in the counted
+// T-states, writing nothing else and keeping what the contract keeps.
+TEST(compiled_views, masked_views_draw_over_the_screen_through_their_masks) {
+    int masked_writes = 0;
+    for (const testing::settings_case& c : testing::listing_table()) {
+        testing::temp_dir dir;
+        testing::run_engine(c, testing::listing_table_faces(), true);
+        for (const char* file : c.listings) {
+            listing read = read_listing(file);
+            take_masks(read, file, read_listing_masks(mask_file_name(file)), mask_file_name(file));
+            const bool attributes = read.record_size == 11;
+            SCOPED_TRACE(std::string(c.name) + ", " + file);
+            testing::write_file("views.asm", compiled_views_source({{file, read}}, false));
+            EXPECT_NE(testing::read_file("views.asm").find("(masked)"), std::string::npos);
+            const auto routines = assembled_routines("views.asm");
+            ASSERT_EQ(routines.size(), read.views.size());
+            for (const listed_view& view : read.views) {
+                SCOPED_TRACE(view.label);
+                const std::vector<uint8_t> expected = masked_over_pattern(view, read.record_size);
+                const compiled_routine counted = compile_view(view, read.record_size, true);
+                for (const std::string& line : counted.instructions)
+                    masked_writes += line.rfind("and ", 0) == 0;
+                const std::vector<uint8_t>& code = routines.at(routine_label(view));
+                EXPECT_EQ(static_cast<int64_t>(code.size()), counted.bytes);
+                const machine_run compiled =
+                    call_on_screen(compiled_address, {{compiled_address, code}}, 0, 0, 0);
+                ASSERT_TRUE(compiled.halted);
+                EXPECT_TRUE(compiled.screen == expected);
+                EXPECT_EQ(compiled.stray_writes, 0u);
+                EXPECT_TRUE(compiled.kept);
+                EXPECT_EQ(compiled.t_states, counted.t_states);
+                // Up to 768 records of 19 bytes: where the compiled routine was.
+                const std::vector<uint8_t> records = interleaved(view, read.record_size);
+                for (bool or_variant : {false, true}) {
+                    const draw_routine& walker = assembled_draw_routine(attributes, or_variant);
+                    const machine_run drawn =
+                        call_on_screen(walker_address + walker.draw_masked_records,
+                                       {{walker_address, walker.code}, {compiled_address, records}},
+                                       compiled_address, static_cast<uint16_t>(view.count), 2);
+                    ASSERT_TRUE(drawn.halted);
+                    EXPECT_TRUE(drawn.screen == expected) << "draw_masked_records";
+                    EXPECT_EQ(drawn.stray_writes, 0u);
+                    EXPECT_TRUE(drawn.kept);
+                    EXPECT_EQ(drawn.t_states, draw_masked_records_t_states(attributes, view.count));
+                }
+            }
+        }
+    }
+    EXPECT_GT(masked_writes, 100);
+}
+
 // The command as a user runs it: the sample's three listings compiled into one file that
 // pasmo assembles, every routine drawing its view as draw_records does.
 TEST(compile_command, compiles_the_sample_listings_into_routines_that_draw_every_view) {
@@ -228,6 +317,85 @@ TEST(compile_command, compiles_the_sample_listings_into_routines_that_draw_every
         EXPECT_EQ(views, 33u);
         EXPECT_EQ(routines.size(), 33u);
     }
+}
+
+// What compile prints and warns of, for the listings named or the folder's: the routines and
+// their bytes on standard output, with the highest origin at which they end within the 64K, and
+// a warning (an error under --strict, which writes nothing) for code larger than the 48K's RAM
+// above the screen.
+TEST(compile_command, prints_the_codes_size_and_warns_when_it_cannot_fit_above_the_screen) {
+    testing::temp_dir dir;
+    ASSERT_EQ(testing::run_vistrel(
+                  {"--quiet", "import", testing::sample_face.string(), "series90", "series45"})
+                  .status,
+              0);
+    struct case_ {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+        const char* file;  // what it writes, nullptr for nothing
+    };
+    const std::string too_big =
+        "views.asm: the routines need 49185 bytes of code, more than the 42240 bytes of RAM above "
+        "the screen of a 48K Spectrum (5B00h to FFFFh)";
+    const std::vector<case_> cases = {
+        {{"compile", "views.asm"},
+         0,
+         "views.asm: 33 routines, 40444 bytes of code, ending within the memory from an origin of "
+         "25092 (6204h) or below\n",
+         "",
+         "views.asm"},
+        {{"compile", "views.asm", "sprites90.txt"},
+         0,
+         "views.asm: 15 routines, 14910 bytes of code, ending within the memory from an origin of "
+         "50626 (C5C2h) or below\n",
+         "",
+         "views.asm"},
+        {{"compile", "views.asm", "sprites45.txt", "source.txt"},
+         0,
+         "views.asm: 18 routines, 25534 bytes of code, ending within the memory from an origin of "
+         "40002 (9C42h) or below\n",
+         "",
+         "views.asm"},
+        {{"--draw-or", "compile", "views.asm"},
+         0,
+         "views.asm: 33 routines, 49185 bytes of code\n",
+         "vistrel: warning: " + too_big + "\n",
+         "views.asm"},
+        {{"--strict", "--draw-or", "compile", "views.asm"},
+         1,
+         "",
+         "vistrel: compile: " + too_big + " (a warning, failed by --strict)\n",
+         nullptr},
+        {{"compile", "views.c"},
+         1,
+         "",
+         "vistrel: compile: views.c: the file name must end in .asm.\n",
+         nullptr},
+        {{"compile", "views.asm", "missing.txt"},
+         1,
+         "",
+         "vistrel: compile: missing.txt: File not found.\n",
+         nullptr},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 1]);
+        std::filesystem::remove("views.asm");
+        std::filesystem::remove("views.c");
+        const auto r = testing::run_vistrel(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(c.file != nullptr, std::filesystem::exists("views.asm"));
+        EXPECT_FALSE(std::filesystem::exists("views.c"));
+    }
+    // The routines of the listings named are those of a folder that holds only them.
+    ASSERT_EQ(testing::run_vistrel({"--quiet", "compile", "views.asm", "sprites90.txt"}).status, 0);
+    const std::string named = testing::read_file("views.asm");
+    testing::temp_dir alone;
+    std::filesystem::copy_file(dir.path() / "sprites90.txt", "sprites90.txt");
+    ASSERT_EQ(testing::run_vistrel({"--quiet", "compile", "views.asm"}).status, 0);
+    EXPECT_EQ(testing::read_file("views.asm"), named);
 }
 
 TEST(compile_command, fails_without_listings_or_with_a_label_twice_and_writes_nothing) {

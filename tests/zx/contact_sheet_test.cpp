@@ -14,6 +14,7 @@
 #include "base/error.h"
 #include "base/view_settings.h"
 #include "screen/listing.h"
+#include "screen/view_masks.h"
 #include "support/engine_fixture.h"
 #include "support/png_reader.h"
 #include "support/raster_keeper.h"
@@ -69,6 +70,12 @@ TEST(contact_sheet, the_caption_gives_the_sprites_and_the_ld_t_states_of_draw_re
         view.count = c.count;
         EXPECT_EQ(sheet_caption_cost(view, c.record_size), c.caption);
     }
+    // A view with its masks: the T-states of draw_masked_records.
+    listed_view masked;
+    masked.count = 3;
+    masked.masks.assign(24, 255);
+    EXPECT_EQ(sheet_caption_cost(masked, 10), "3 sprites, masked 1527 T-states");
+    EXPECT_EQ(sheet_caption_cost(masked, 11), "3 sprites, masked 1731 T-states");
 }
 
 // A frame's top left corner: the frame's shade, with the frame going on to the right and down
@@ -91,10 +98,12 @@ TEST(contact_sheet, the_png_has_a_tile_per_view_in_a_row_per_depth_level_and_sho
         const char* prefix;
         const char* depth_levels;
         int rows;  // the source view's, then one per level of each series
+        bool masks = false;
     };
     const case_ cases[] = {
         {"the defaults", false, 1, "", "5", 1 + 5 + 3},
         {"attribute 71 and a prefix", true, 71, "brick_", "3", 1 + 3 + 2},
+        {"masks, the mask in grey", true, 56, "", "4", 1 + 4 + 2, true},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,16 +115,21 @@ TEST(contact_sheet, the_png_has_a_tile_per_view_in_a_row_per_depth_level_and_sho
         settings.set_checked(flag_setting::attribute_byte, c.attributes);
         settings.set_text(text_setting::depth_levels, c.depth_levels);
         e->listing = {c.prefix, static_cast<uint8_t>(c.attribute_value)};
+        e->masks = c.masks;
         import_face(*e, sample_face.string());
         keeper.keep();
         straight_series(*e);
         diagonal_series(*e);
-        write_sheet("sheet.png");
+        write_sheet("sheet.png", c.masks);
 
         std::vector<folder_listing> listings;
         std::vector<const listed_view*> views;
-        for (const char* name : {"source.txt", "sprites90.txt", "sprites45.txt"})
+        for (const char* name : {"source.txt", "sprites90.txt", "sprites45.txt"}) {
             listings.push_back({name, read_listing(name)});
+            if (c.masks)
+                take_masks(listings.back().views, name, read_listing_masks(mask_file_name(name)),
+                           mask_file_name(name));
+        }
         // The tiles in reading order: per listing, its views by depth level (the levels
         // of the series come in rising order), each level's in the listing's order.
         for (const folder_listing& l : listings) {
@@ -149,8 +163,18 @@ TEST(contact_sheet, the_png_has_a_tile_per_view_in_a_row_per_depth_level_and_sho
             for (const raster_view& r : keeper.views)
                 if (r.label == view.label) raster = &r;
             ASSERT_NE(raster, nullptr);
-            // Every screen pixel of the tile is the raster's pixel, twice as wide and high.
-            int differing = 0;
+            // Every screen pixel of the tile is the raster's pixel, twice as wide and high; with
+            // masks, a pixel of a mask without ink is grey.
+            std::vector<bool> masked(256 * 192);
+            for (std::size_t k = 0; 8 * k < view.masks.size(); ++k) {
+                const uint8_t* record = view.records.data() + (c.attributes ? 11 : 10) * k;
+                for (int line = 0; line < 8; ++line)
+                    for (int bit = 0; bit < 8; ++bit)
+                        if ((view.masks[8 * k + static_cast<std::size_t>(line)] >> bit & 1) != 0)
+                            masked[static_cast<std::size_t>(((record[0] & 31) * 8 + line) * 256 +
+                                                            record[1] * 8 + 7 - bit)] = true;
+            }
+            int differing = 0, grey_pixels = 0;
             for (int y = 0; y < 384; ++y)
                 for (int x = 0; x < 512; ++x) {
                     const int sx = x / 2, sy = y / 2;
@@ -161,9 +185,14 @@ TEST(contact_sheet, the_png_has_a_tile_per_view_in_a_row_per_depth_level_and_sho
                                       7 - sx % 8] != 0;
                     const uint8_t shown =
                         grey[static_cast<std::size_t>(fy + 1 + y) * width + fx + 1 + x];
-                    differing += shown != (ink ? sheet_ink : sheet_paper);
+                    const bool mask = masked[static_cast<std::size_t>(sy * 256 + sx)];
+                    differing += shown != (ink ? sheet_ink : mask ? sheet_mask : sheet_paper);
+                    grey_pixels += shown == sheet_mask;
                 }
             EXPECT_EQ(differing, 0);
+            if (c.masks && view.label.find("S90") == std::string::npos) {
+                EXPECT_GT(grey_pixels, 0);
+            }
             EXPECT_EQ(view.label.rfind(c.prefix, 0), 0u);
 
             // The caption above the frame is the view's, in the sheet's font.

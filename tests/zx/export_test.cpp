@@ -18,7 +18,10 @@
 #include "base/view_settings.h"
 #include "screen/listing.h"
 #include "screen/listing_reader.h"
+#include "screen/view_masks.h"
 #include "support/engine_fixture.h"
+#include "support/fuse.h"
+#include "support/run_vistrel.h"
 #include "support/samples.h"
 #include "support/temp_dir.h"
 #include "views/commands.h"
@@ -26,7 +29,9 @@
 #include "views/progress.h"
 #include "zx/draw_routine.h"
 #include "zx/export_files.h"
+#include "zx/program_file.h"
 #include "zx/spectrum_program.h"
+#include "zx/spectrum_screen.h"
 #include "zx/z80_machine.h"
 
 namespace vistrel {
@@ -63,11 +68,12 @@ const std::vector<listing_case> listing_cases = {
 };
 
 // Writes the case's listings from the sample face in the current folder, and only those, and
-// reads them back.
-std::vector<folder_listing> write_listings(const listing_case& c) {
+// reads them back; with `masks`, each with its masks file, read back with them.
+std::vector<folder_listing> write_listings(const listing_case& c, bool masks = false) {
     settings_record settings(',');
     silent_progress progress;
     const std::unique_ptr<engine> e = make_engine(settings, progress, ',');
+    e->masks = masks;
     settings.set_checked(flag_setting::attribute_byte, c.attributes);
     settings.set_checked(flag_setting::invert_bytes, c.inverted);
     settings.set_text(text_setting::depth_levels, "3");
@@ -81,6 +87,7 @@ std::vector<folder_listing> write_listings(const listing_case& c) {
         if (!wanted) fs::remove(name);
     }
     fs::remove("original.txt");
+    if (masks) return read_folder_listings("to export", {}, true);
     std::vector<folder_listing> listings;
     for (const char* name : c.listings) listings.push_back({name, read_listing(name)});
     return listings;
@@ -244,6 +251,218 @@ TEST(export_binary, is_pasmos_binary_and_symbol_file_of_the_listings) {
     }
 }
 
+// A masks file as its lines state it, read here on their own: per view its label, its own
+// sprites and its cells without ink, the offsets, and per sprite line its numbers (flags, row,
+// column, [attribute,] eight pixel bytes, eight mask bytes).
+struct stated_view {
+    std::string label;
+    int own = 0, inkless = 0, column_offset = 0, row_offset = 0;
+    std::vector<std::vector<int>> lines;
+};
+
+std::vector<int> numbers_of(const std::string& line) {
+    std::vector<int> numbers;
+    for (std::size_t at = 0; at < line.size();) {
+        if (line[at] < '0' || line[at] > '9') {
+            ++at;
+            continue;
+        }
+        std::size_t end = at;
+        while (end < line.size() && line[end] >= '0' && line[end] <= '9') ++end;
+        numbers.push_back(std::stoi(line.substr(at, end - at)));
+        at = end;
+    }
+    return numbers;
+}
+
+std::vector<stated_view> stated_masks(const std::string& file) {
+    std::istringstream in(read_file(file));
+    std::vector<stated_view> views;
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line) && line.rfind(";", 0) != 0) {
+        stated_view v;
+        v.label = line.substr(0, line.find('\r'));
+        std::getline(in, line);
+        const std::vector<int> counts = numbers_of(line);
+        v.own = counts.at(0), v.inkless = counts.at(1);
+        v.column_offset = counts.at(2), v.row_offset = counts.at(3);
+        for (int k = 0; k < v.own + v.inkless; ++k) {
+            std::getline(in, line);
+            v.lines.push_back(numbers_of(line));
+        }
+        std::getline(in, line);  // the empty line
+        views.push_back(v);
+    }
+    return views;
+}
+
+// A stated record: its bytes (flags + row, column, [attribute,] pixels) where the masked view
+// puts it, and its mask.
+struct stated_record {
+    std::vector<uint8_t> bytes, mask;
+};
+stated_record record_of(const stated_view& v, std::size_t k) {
+    const std::vector<int>& n = v.lines[k];
+    const bool own = static_cast<int>(k) < v.own;
+    stated_record r;
+    r.bytes.push_back(static_cast<uint8_t>(n[0] + n[1] + (own ? v.row_offset : 0)));
+    r.bytes.push_back(static_cast<uint8_t>(n[2] + (own ? v.column_offset : 0)));
+    for (std::size_t i = 3; i < n.size() - 8; ++i) r.bytes.push_back(static_cast<uint8_t>(n[i]));
+    for (std::size_t i = n.size() - 8; i < n.size(); ++i)
+        r.mask.push_back(static_cast<uint8_t>(n[i]));
+    return r;
+}
+
+// The bytes that an export with masks keeps of a view, from its stated masks: the 16-bit count
+// and the records, interleaved (each pixel line's mask byte, then its pixel byte) or not; and
+// the masks apart.
+std::string masked_view_bytes(const stated_view& v, bool interleaved) {
+    const int count = v.own + v.inkless;
+    std::string bytes{static_cast<char>(count & 0xFF), static_cast<char>(count >> 8)};
+    for (std::size_t k = 0; k < v.lines.size(); ++k) {
+        const stated_record r = record_of(v, k);
+        const std::size_t header = r.bytes.size() - 8;
+        bytes.append(r.bytes.begin(), r.bytes.begin() + static_cast<std::ptrdiff_t>(header));
+        for (std::size_t line = 0; line < 8; ++line) {
+            if (interleaved) bytes += static_cast<char>(r.mask[line]);
+            bytes += static_cast<char>(r.bytes[header + line]);
+        }
+    }
+    return bytes;
+}
+std::string stated_masks_apart(const stated_view& v) {
+    std::string bytes;
+    for (std::size_t k = 0; k < v.lines.size(); ++k)
+        for (uint8_t m : record_of(v, k).mask) bytes += static_cast<char>(m);
+    return bytes;
+}
+
+// The symbols of a .sym file by name.
+std::map<std::string, std::size_t> symbols_of(const std::string& file) {
+    std::map<std::string, std::size_t> symbols;
+    std::istringstream in(read_file(file));
+    for (std::string name, equ, value; in >> name >> equ >> value;)
+        symbols[name] = std::stoul(value.substr(0, value.size() - 1), nullptr, 16);
+    return symbols;
+}
+
+// With masks, every record of a view carries its mask, interleaved or apart, the cells without
+// ink after the listing's own: the binary file and its symbols, and the C arrays compiled by
+// SDCC without a warning, hold exactly the bytes that the masks files state.
+TEST(export_masks, carry_every_record_with_its_mask_interleaved_or_apart) {
+    for (const listing_case& c : listing_cases) {
+        SCOPED_TRACE(c.name);
+        testing::temp_dir dir;
+        const std::vector<folder_listing> listings = write_listings(c, true);
+        std::vector<stated_view> stated;
+        for (const char* name : c.listings)
+            for (const stated_view& v : stated_masks(mask_file_name(name))) stated.push_back(v);
+        int inkless = 0;
+        for (const stated_view& v : stated) inkless += v.inkless;
+        EXPECT_GT(inkless, 0);
+        const int record_size = c.attributes ? 11 : 10;
+        for (const mask_layout layout : {mask_layout::interleaved, mask_layout::apart}) {
+            const bool interleaved = layout == mask_layout::interleaved;
+            SCOPED_TRACE(interleaved ? "interleaved" : "apart");
+            write_export_files(binary_export("walls.bin", listings, layout));
+            write_export_files(c_export("walls.c", listings, layout));
+            std::string expected;
+            std::map<std::string, std::size_t> offsets;
+            for (const stated_view& v : stated) {
+                offsets[v.label] = expected.size();
+                expected += masked_view_bytes(v, interleaved);
+            }
+            if (!interleaved)
+                for (const stated_view& v : stated) {
+                    offsets[v.label + "_MASK"] = expected.size();
+                    expected += stated_masks_apart(v);
+                }
+            EXPECT_TRUE(read_file("walls.bin") == expected);
+            EXPECT_EQ(symbols_of("walls.sym"), offsets);
+
+            ASSERT_TRUE(compiles_with_sdcc("walls.c"));
+            const sdcc_object object = read_sdcc_object("walls.rel");
+            for (const auto& [name, offset] : offsets) {
+                SCOPED_TRACE(name);
+                ASSERT_TRUE(object.symbols.count(name));
+                const std::size_t size =
+                    name.ends_with("_MASK")
+                        ? stated_masks_apart(*std::find_if(stated.begin(), stated.end(),
+                                                           [&](const stated_view& v) {
+                                                               return v.label + "_MASK" == name;
+                                                           }))
+                              .size()
+                        : masked_view_bytes(
+                              *std::find_if(stated.begin(), stated.end(),
+                                            [&](const stated_view& v) { return v.label == name; }),
+                              interleaved)
+                              .size();
+                const std::size_t at = object.symbols.at(name);
+                ASSERT_LE(at + size, object.code.size());
+                EXPECT_TRUE(
+                    std::equal(expected.begin() + static_cast<std::ptrdiff_t>(offset),
+                               expected.begin() + static_cast<std::ptrdiff_t>(offset + size),
+                               object.code.begin() + static_cast<std::ptrdiff_t>(at),
+                               [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+            }
+            const std::string header = read_file("walls.h");
+            EXPECT_NE(header.find("#define WALLS_RECORD_SIZE " +
+                                  std::to_string(record_size + (interleaved ? 8 : 0)) + "\n"),
+                      std::string::npos);
+            EXPECT_NE(header.find(std::string("#define WALLS_MASKS ") + (interleaved ? "1" : "2")),
+                      std::string::npos);
+            // A program can walk the views and, apart, their masks.
+            write_file("game.c", std::string("#include \"walls.h\"\n") +
+                                     "unsigned last_mask(unsigned char v) {\n"
+                                     "    const unsigned char *view = walls[v];\n" +
+                                     (interleaved ? "    return view[2 + WALLS_RECORD_SIZE - 2];\n"
+                                                  : "    return walls_masks[v][7];\n") +
+                                     "}\n");
+            EXPECT_TRUE(compiles_with_sdcc("game.c"));
+        }
+    }
+}
+
+// Without --masks an export reads no masks file and is what it always was; with masks apart, a
+// label that names another view's masks is refused.
+TEST(export_masks, leave_an_export_without_masks_as_it_was_and_refuse_a_name_taken_twice) {
+    testing::temp_dir dir;
+    const std::vector<folder_listing> plain = write_listings(listing_cases[0], true);
+    std::vector<folder_listing> unmasked;
+    for (const char* name : listing_cases[0].listings)
+        unmasked.push_back({name, read_listing(name)});
+    write_export_files(binary_export("plain.bin", unmasked));
+    write_export("walls.bin");
+    EXPECT_TRUE(read_file("walls.bin") == read_file("plain.bin"));
+    write_export_files(c_export("plain.c", unmasked));
+    write_export("walls.c");
+    EXPECT_EQ(read_file("walls.h").find("MASK"), std::string::npos);
+
+    const std::string one =
+        "; vistrel masks of sprites90.txt\r\nDOOR\r\nDEFB 1,0,0,0\r\n"
+        "DEFB 128+0,0, 1,0,0,0,0,0,0,0, 1,0,0,0,0,0,0,0\r\n\r\n"
+        "DOOR_MASK\r\nDEFB 1,0,0,0\r\nDEFB 128+0,1, 1,0,0,0,0,0,0,0, 1,0,0,0,0,0,0,0\r\n\r\n"
+        "; 2 views\r\n";
+    testing::temp_dir other;
+    write_file("sprites90.txt",
+               "DOOR\r\nDEFB 1\r\nDEFB 128+0,0, 1,0,0,0,0,0,0,0\r\n\r\nDOOR_MASK\r\nDEFB 1\r\n"
+               "DEFB 128+0,1, 1,0,0,0,0,0,0,0\r\n\r\n" +
+                   testing::trailer(22));
+    write_file("sprites90.masks", one);
+    EXPECT_NO_THROW(write_export("walls.bin", true, mask_layout::interleaved));
+    try {
+        write_export("walls.c", true, mask_layout::apart);
+        ADD_FAILURE() << "no error";
+    } catch (const error& failure) {
+        EXPECT_EQ(
+            testing::worded(failure),
+            "walls.c: the label DOOR_MASK of sprites90.txt is the name of the masks of DOOR; give "
+            "the listings other labels (--label-prefix) or interleave the masks");
+    }
+    EXPECT_FALSE(fs::exists("walls.c"));
+}
+
 // The screen that the draw routine leaves when it draws the view's records on a cleared
 // screen, on the emulated Z80.
 std::string drawn_screen(const listed_view& view, bool attributes) {
@@ -293,6 +512,34 @@ TEST(export_screens, every_screen_file_is_the_screen_that_the_draw_routine_leave
                       std::distance(fs::directory_iterator("screens"), fs::directory_iterator())),
                   views);
     }
+}
+
+// With masks, each view's screen file is joined by LABEL.mask.scr, its masks drawn so.
+TEST(export_screens, with_masks_a_screen_file_of_each_views_masks_joins_its_own) {
+    testing::temp_dir dir;
+    const listing_case& c = listing_cases[1];
+    const std::vector<folder_listing> listings = write_listings(c, true);
+    fs::create_directory("screens");
+    write_export_files(screen_export("screens/", listings));
+    std::size_t views = 0;
+    for (const char* name : c.listings)
+        for (const stated_view& v : stated_masks(mask_file_name(name))) {
+            SCOPED_TRACE(v.label);
+            ++views;
+            std::string expected(6144, '\0');
+            expected += std::string(768, '\x38');
+            for (std::size_t k = 0; k < v.lines.size(); ++k) {
+                const stated_record r = record_of(v, k);
+                for (int line = 0; line < 8; ++line)
+                    expected[display_offset(r.bytes[0] & 31, line, r.bytes[1])] =
+                        static_cast<char>(r.mask[static_cast<std::size_t>(line)]);
+            }
+            EXPECT_TRUE(read_file("screens/" + v.label + ".mask.scr") == expected);
+            EXPECT_TRUE(fs::exists("screens/" + v.label + ".scr"));
+        }
+    EXPECT_EQ(static_cast<std::size_t>(
+                  std::distance(fs::directory_iterator("screens"), fs::directory_iterator())),
+              2 * views);
 }
 
 TEST(attribute_value, reaches_the_reader_and_the_snapshot_in_every_record) {
@@ -486,6 +733,133 @@ TEST(export_c, the_documented_c_route_draws_every_view_as_its_screen_file) {
                                [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
             }
         }
+    }
+}
+
+// The screen of the documented background: every other pixel, each pixel line the other way
+// round from the one above.
+std::string documented_background() {
+    std::string screen(6912, '\0');
+    for (int row = 0; row < 24; ++row)
+        for (int line = 0; line < 8; ++line)
+            for (int column = 0; column < 32; ++column)
+                screen[display_offset(row, line, column)] = (line & 1) == 0 ? '\x55' : '\xAA';
+    return screen;
+}
+
+// What a masked view leaves over `screen`, worked out from its stated masks.
+void draw_stated(std::string& screen, const stated_view& v) {
+    for (std::size_t k = 0; k < v.lines.size(); ++k) {
+        const stated_record r = record_of(v, k);
+        const std::size_t header = r.bytes.size() - 8;
+        for (int line = 0; line < 8; ++line) {
+            char& byte = screen[display_offset(r.bytes[0] & 31, line, r.bytes[1])];
+            byte = static_cast<char>(
+                (static_cast<uint8_t>(byte) & ~r.mask[static_cast<std::size_t>(line)]) |
+                r.bytes[header + static_cast<std::size_t>(line)]);
+        }
+        if (header == 3)
+            screen[attribute_offset(r.bytes[0] & 31, r.bytes[1])] = static_cast<char>(r.bytes[2]);
+    }
+}
+
+// The documented masked program, as its command line makes walls.bin: on the emulated Z80 and
+// in Fuse it leaves the background wherever the view's faces do not stand, and the view's
+// pixels, ink and paper, wherever they do.
+TEST(export_masks, the_documented_program_draws_a_view_over_a_background_through_its_mask) {
+    testing::temp_dir dir;
+    const std::string program = documented_block("jp draw_masked_records  ;");
+    ASSERT_FALSE(program.empty());
+    const auto run = testing::run_vistrel(
+        {"--quiet", "--masks", "--faces", "front,side", "--width-levels", "1", "--depth-levels",
+         "3", "import", sample_face.string(), "series90", "export", "views.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    write_file("game.asm", program);
+    // Called, and then held on a HALT with the interrupts off, for the emulators to show.
+    write_file("held.asm",
+               "        ORG 32000\n        call 32768\n        di\n        halt\n"
+               "        INCLUDE \"game.asm\"\n");
+    const std::string assemble = std::string(PASMO) +
+                                 " -I " VISTREL_SOURCE_DIR
+                                 "/zx --bin held.asm held.bin > pasmo.log 2>&1";
+    ASSERT_EQ(std::system(assemble.c_str()), 0) << read_file("pasmo.log");
+    const std::string binary = read_file("held.bin");
+    ASSERT_LT(32000 + binary.size(), 65536u);
+
+    std::string expected = documented_background();
+    std::fill(expected.begin() + 6144, expected.end(), '\x38');
+    const std::vector<stated_view> stated = stated_masks("sprites90.masks");
+    const auto view = std::find_if(stated.begin(), stated.end(),
+                                   [](const stated_view& v) { return v.label == "S902F0"; });
+    ASSERT_NE(view, stated.end());
+    EXPECT_GT(view->inkless, 0);
+    draw_stated(expected, *view);
+    int background_kept = 0, covered = 0;
+    for (std::size_t i = 0; i < 6144; ++i) {
+        background_kept += expected[i] == documented_background()[i];
+        covered += expected[i] != documented_background()[i];
+    }
+    EXPECT_GT(background_kept, 5000);
+    EXPECT_GT(covered, 300);
+
+    z80_machine machine;
+    machine.load(32000, std::vector<uint8_t>(binary.begin(), binary.end()));
+    std::fill(machine.memory().begin() + 0x5800, machine.memory().begin() + 0x5B00, uint8_t{0x38});
+    machine.memory()[0xFF10] = 0x76;  // HALT
+    machine.set(reg::sp, 0xFF00);
+    ASSERT_TRUE(machine.call(32768, 0xFF10, 10'000'000).halted);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), machine.memory().begin() + 0x4000,
+                           [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+
+    if (!testing::fuse_available()) {
+        GTEST_SKIP() << "fuse-sdl, fmfconv or the free 48K ROM is missing";
+    }
+    const std::vector<uint8_t> snapshot =
+        z80_file_bytes({32000, 32000, std::vector<uint8_t>(binary.begin(), binary.end())});
+    write_file("masked.z80", std::string(snapshot.begin(), snapshot.end()));
+    const std::vector<std::string> frames =
+        testing::fuse_frames(testing::free_rom(), {"--snapshot", "masked.z80"}, 10);
+    ASSERT_EQ(frames.size(), 10u);
+    EXPECT_TRUE(frames.back() == expected);
+}
+
+// The documented C routine, compiled by SDCC with the masked C export and run on the emulated
+// Z80 over the background, draws every view as the masks state it, in both record sizes.
+TEST(export_masks, the_documented_c_routine_draws_every_view_through_its_mask) {
+    const std::string game = documented_block("void draw_masked_view(");
+    ASSERT_FALSE(game.empty());
+    for (const listing_case& c : {listing_cases[1], listing_cases[4]}) {
+        SCOPED_TRACE(c.name);
+        testing::temp_dir dir;
+        write_export_files(c_export("walls.c", write_listings(c, true)));
+        write_file("game.c", game);
+        ASSERT_TRUE(compiles_with_sdcc("walls.c"));
+        ASSERT_TRUE(compiles_with_sdcc("game.c"));
+        const std::string link = std::string(SDCC) +
+                                 " -mz80 --no-std-crt0 --code-loc 0x6000 --data-loc 0xF000 -o "
+                                 "game.ihx game.rel walls.rel > sdcc.log 2>&1";
+        ASSERT_EQ(std::system(link.c_str()), 0) << read_file("sdcc.log");
+        const linked_program program = read_linked_program("game");
+        ASSERT_LT(program.top, 0xF000u) << "the program stays below its data";
+        for (const char* name : c.listings)
+            for (const stated_view& v : stated_masks(mask_file_name(name))) {
+                SCOPED_TRACE(v.label);
+                std::string expected = documented_background();
+                std::fill(expected.begin() + 6144, expected.end(), '\x38');
+                z80_machine machine;
+                std::copy(program.memory.begin(), program.memory.end(), machine.memory().begin());
+                std::copy(expected.begin(), expected.end(), machine.memory().begin() + 0x4000);
+                draw_stated(expected, v);
+                machine.memory()[0xFF10] = 0x76;  // HALT
+                machine.set(reg::sp, 0xFF00);
+                machine.set(reg::hl, program.symbols.at(v.label));
+                const auto run =
+                    machine.call(program.symbols.at("draw_masked_view"), 0xFF10, 100'000'000);
+                ASSERT_TRUE(run.halted);
+                EXPECT_TRUE(
+                    std::equal(expected.begin(), expected.end(), machine.memory().begin() + 0x4000,
+                               [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }));
+            }
     }
 }
 

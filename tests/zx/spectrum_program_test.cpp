@@ -250,7 +250,7 @@ TEST_F(spectrum_program_test, tape_code_runs_from_its_usr_address) {
 // A view of `records` records of 10 bytes, cells taken in turn, each cell's bytes the same in
 // every record that lands on it.
 listed_view view_of(const std::string& label, int records, int seed) {
-    listed_view view{label, records, {}};
+    listed_view view{label, records, {}, {}};
     for (int k = 0; k < records; ++k) {
         const int cell = (k + seed) % 768;
         view.records.insert(view.records.end(), {static_cast<uint8_t>(128 + cell / 32),

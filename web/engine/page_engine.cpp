@@ -63,8 +63,9 @@ std::string json_words(const window_words& words) {
 }
 
 // The command table as the page builds its buttons and downloads from it: per command its
-// word, whether it prints a text, its menu title, and its operands with their formats (the
-// window's words in Russian, which the page translates as the window does).
+// word, whether it prints a text, its menu title, and its operands (whether written, whether of
+// any number) with their formats (the window's words in Russian, which the page translates as
+// the window does).
 std::string command_table_json() {
     std::string json = "[";
     for (const command_row& row : command_rows()) {
@@ -78,6 +79,7 @@ std::string command_table_json() {
             first_operand = false;
             json += "{\"name\":" + json_string(operand.name) +
                     ",\"written\":" + (operand.written ? "true" : "false") +
+                    ",\"any_number\":" + (operand.any_number ? "true" : "false") +
                     ",\"dialog_title\":" + json_words(operand.dialog_title) +
                     ",\"default_stem\":" + json_string(operand.default_stem) + ",\"formats\":[";
             bool first_format = true;

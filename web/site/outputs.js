@@ -20,9 +20,10 @@ export function command_outputs(commands) {
     for (const command of commands) {
         const written = command.operands.find((operand) => operand.written);
         if (!written) continue;
-        // The files that the command reads: the map is the editor's; a command that reads any
-        // other file is not offered.
-        const read = command.operands.filter((operand) => !operand.written);
+        // The files that the command reads: the map is the editor's, and the folder's listings
+        // stand for an operand of any number (as in the window); a command that reads any other
+        // file is not offered.
+        const read = command.operands.filter((operand) => !operand.written && !operand.any_number);
         if (read.some((operand) => operand.name !== 'MAP')) continue;
         const before = read.map(() => map_file);
         const stem = written.default_stem;

@@ -15,6 +15,10 @@
         <source>Лицензия: GNU General Public License, версия 3 или любая более поздняя (GPL-3.0-or-later).</source>
         <translation>Licence: GNU General Public License, version 3 or any later version (GPL-3.0-or-later).</translation>
     </message>
+    <message>
+        <source>Исключение для вывода (Vistrel Output Exception): то, что пишет Vistrel, и Z80-подпрограммы в нём можно использовать, изменять и распространять в любой игре на любых условиях.</source>
+        <translation>The Vistrel Output Exception: what Vistrel writes, and the Z80 routines in it, may be used, changed and shipped in any game, under terms of your choice.</translation>
+    </message>
 </context>
 <context>
     <name>vistrel::file_formats</name>
@@ -297,16 +301,44 @@
         <translation>Maze written: %1</translation>
     </message>
     <message>
-        <source>Скомпилированные виды записаны: %1</source>
-        <translation>Compiled views written: %1</translation>
-    </message>
-    <message>
         <source>Виды экспортированы: %1</source>
         <translation>Views exported: %1</translation>
     </message>
     <message>
         <source>Лист видов записан: %1</source>
         <translation>Contact sheet written: %1</translation>
+    </message>
+    <message>
+        <source>%1: процедурам нужно %2 байт кода, больше %3 байт памяти 48K Спектрума над экраном (5B00h–FFFFh)</source>
+        <translation>%1: the routines need %2 bytes of code, more than the %3 bytes of RAM above the screen of a 48K Spectrum (5B00h–FFFFh)</translation>
+    </message>
+    <message>
+        <source>Скомпилированные виды записаны: %1 — процедур %2, байт кода %3</source>
+        <translation>Compiled views written: %1 — %2 routines, %3 bytes of code</translation>
+    </message>
+    <message>
+        <source>Сначала загрузите грань («Загрузить грань из bmp-файла») или запустите Vistrel в папке, где лежит original.txt.</source>
+        <translation>Load a face first (“Load a face from a BMP file”), or start Vistrel in the folder that holds original.txt.</translation>
+    </message>
+    <message>
+        <source>Вещественные числа читаются с десятичным разделителем «%1» региональных настроек: напишите %2.</source>
+        <translation>Real values are read with the decimal separator ‘%1’ of your regional settings: write %2.</translation>
+    </message>
+    <message>
+        <source>Серия не строит ни одного вида: не отмечен ни один вид граней</source>
+        <translation>The series builds no view: no face kind is ticked</translation>
+    </message>
+    <message>
+        <source>Порог краски для байта 0 пикселя. В bmp-файле байты пикселя идут в порядке синий, зелёный, красный, так что ползунок R проверяет синий</source>
+        <translation>Ink threshold of the pixel's byte 0. A bitmap stores a pixel's bytes as blue, green, red, so the slider R tests the blue one</translation>
+    </message>
+    <message>
+        <source>Порог краски для байта 1 пикселя: зелёного</source>
+        <translation>Ink threshold of the pixel's byte 1: green</translation>
+    </message>
+    <message>
+        <source>Порог краски для байта 2 пикселя. В bmp-файле байты пикселя идут в порядке синий, зелёный, красный, так что ползунок B проверяет красный</source>
+        <translation>Ink threshold of the pixel's byte 2. A bitmap stores a pixel's bytes as blue, green, red, so the slider B tests the red one</translation>
     </message>
 </context>
 <context>
@@ -380,6 +412,14 @@
         <translation>Compile with OR into the screen</translation>
     </message>
     <message>
+        <source>Маски спрайтов</source>
+        <translation>Sprite masks</translation>
+    </message>
+    <message>
+        <source>Маски отдельно от спрайтов</source>
+        <translation>Masks apart from the sprites</translation>
+    </message>
+    <message>
         <source>Лист видов (PNG)…</source>
         <translation>Contact sheet (PNG)…</translation>
     </message>
@@ -424,6 +464,65 @@
     <message>
         <source>Остановить серию; прежний листинг останется как был (Escape)</source>
         <translation>Stop the series; the listing before stays as it was (Escape)</translation>
+    </message>
+</context>
+<context>
+    <name>vistrel::report</name>
+    <message>
+        <source>{file}: один вид, записи по {size} байт</source>
+        <translation>{file}: {views} view, records of {size} bytes</translation>
+    </message>
+    <message>
+        <source>{file}: видов {views}, записи по {size} байт</source>
+        <translation>{file}: {views} views, records of {size} bytes</translation>
+    </message>
+    <message>
+        <source>вид</source>
+        <translation>view</translation>
+    </message>
+    <message>
+        <source>спрайтов</source>
+        <translation>sprites</translation>
+    </message>
+    <message>
+        <source>байт</source>
+        <translation>bytes</translation>
+    </message>
+    <message>
+        <source>тактов LD</source>
+        <translation>LD T-states</translation>
+    </message>
+    <message>
+        <source>кадра</source>
+        <translation>frame</translation>
+    </message>
+    <message>
+        <source>тактов OR</source>
+        <translation>OR T-states</translation>
+    </message>
+    <message>
+        <source>компил. LD</source>
+        <translation>compiled LD</translation>
+    </message>
+    <message>
+        <source>компил. OR</source>
+        <translation>compiled OR</translation>
+    </message>
+    <message>
+        <source>{entry} LD</source>
+        <translation>{entry} LD</translation>
+    </message>
+    <message>
+        <source>{entry} OR</source>
+        <translation>{entry} OR</translation>
+    </message>
+    <message>
+        <source>всего</source>
+        <translation>total</translation>
+    </message>
+    <message>
+        <source>счётчик больше 255: DEFB хранит {kept}</source>
+        <translation>count above 255: its DEFB keeps {kept}</translation>
     </message>
 </context>
 <context>
