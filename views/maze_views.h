@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "views/maze_map.h"
@@ -93,6 +94,8 @@ struct maze_scene {
     const maze_views& views;
     const maze_map& map;
     const maze_options& options;
+    // What every label of a game's renderer begins with.
+    std::string label_prefix = "maze_";
 };
 
 // The views of the faces and objects that the map uses, in the window of e.maze: face 1 from
