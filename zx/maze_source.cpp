@@ -353,9 +353,13 @@ void write_tables(program_writer& w, const placed_maze& maze) {
            " ; the records to show, ending with 0\n");
     w.text("tables_end equ show_list + " +
            std::to_string(2 * maze.groups.size() + 2 * maze.plan.far_cells.size() + 2) + "\n");
+    // Beyond the end of the memory the address wraps round below the renderer.
     w.text(
         "        if tables_end > MAZE_END\n"
         "        .error \"the maze's tables reach past MAZE_END: its data does not fit there\"\n"
+        "        endif\n"
+        "        if tables_end < MAZE_ORG\n"
+        "        .error \"the maze's tables reach past MAZE_END and the end of the memory\"\n"
         "        endif\n");
     w.text("\n        end start\n");
 }

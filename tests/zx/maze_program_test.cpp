@@ -439,6 +439,18 @@ TEST_F(maze_program_test, pasmo_assembles_the_source_to_the_program) {
             EXPECT_EQ(program.origin, assembled::maze::start);
         }
         EXPECT_LE(program.origin + program.bytes.size(), assembled::maze::MAZE_END);
+        // Moved up, the program's tables would pass MAZE_END: pasmo refuses it.
+        if (std::string(c.depth_levels) == "5") {
+            std::string moved = read_file("maze.asm");
+            const std::string org = "MAZE_ORG        equ 8000h";
+            ASSERT_NE(moved.find(org), std::string::npos);
+            moved.replace(moved.find(org), org.size(), "MAZE_ORG        equ 8800h");
+            write_file("moved.asm", moved);
+            const std::string again = std::string(PASMO) + " moved.asm moved.bin >pasmo.log 2>&1";
+            EXPECT_NE(std::system(again.c_str()), 0);
+            EXPECT_NE(read_file("pasmo.log").find("reach past MAZE_END"), std::string::npos)
+                << read_file("pasmo.log");
+        }
     }
 }
 
