@@ -364,6 +364,21 @@ void write_tables(program_writer& w, const placed_maze& maze) {
     w.text("\n        end start\n");
 }
 
+// The names of the map that a game uses: the door's map byte, the map's size and its start.
+void write_game_constants(program_writer& w, const placed_maze& maze) {
+    const maze_map& map = maze.map;
+    w.text("\n; The map's constants for the game.\n");
+    w.text("maze_door equ " + std::to_string(maze_door_face) + "          ; a door's map byte\n");
+    w.text("maze_map_width equ " + std::to_string(map.width) + "\n");
+    w.text("maze_map_height equ " + std::to_string(map.height) + "\n");
+    w.text("maze_start_x equ " + std::to_string(map.start_x) + "\n");
+    w.text("maze_start_y equ " + std::to_string(map.start_y) + "\n");
+    w.text("maze_start_facing equ " + std::to_string(static_cast<int>(map.start_facing)) +
+           "     ; 0 north, 1 east, 2 south, 3 west\n");
+    w.text("maze_open_attribute equ " + std::to_string(maze.plan.open_attribute) +
+           "   ; of the window's cells where no wall shows\n");
+}
+
 // A game's tables: the attributes' page where they are written, then each group's last outcome,
 // the show list and the blocks' map bytes on a page of their own; the memory they reach checked.
 void write_game_tables(program_writer& w, const placed_maze& maze) {
@@ -477,8 +492,11 @@ std::string with_prefix(const std::string& text, const std::string& prefix,
         }
         at = end + 1;
     }
+    // A name of the renderer's own whose prefixed form is one of the game's names
+    // ("map_width" and "maze_map_width") takes "data_" after the prefix.
     const auto renamed = [&](const std::string& name) {
-        return name.rfind("maze_", 0) == 0 ? prefix + name.substr(5) : prefix + name;
+        if (name.rfind("maze_", 0) == 0) return prefix + name.substr(5);
+        return defined.count("maze_" + name) ? prefix + "data_" + name : prefix + name;
     };
     std::string out;
     out.reserve(text.size() + text.size() / 8);
@@ -605,6 +623,7 @@ std::string game_source(const placed_maze& maze) {
     w.text("\n; The patterns, the records of the outcomes and the far cells.\n");
     for (const data_piece& piece : maze.upper) write_piece(w, maze, piece);
     write_game_tables(w, maze);
+    write_game_constants(w, maze);
     return w.take_source();
 }
 
@@ -696,7 +715,8 @@ maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
             std::to_string(map.height) + "\n" + "#define " + p + "START_X " +
             std::to_string(map.start_x) + "\n" + "#define " + p + "START_Y " +
             std::to_string(map.start_y) + "\n" + "#define " + p + "START_FACING " +
-            std::to_string(static_cast<int>(map.start_facing)) + "\n\n#endif\n";
+            std::to_string(static_cast<int>(map.start_facing)) + "\n" + "#define " + p +
+            "OPEN_ATTRIBUTE " + std::to_string(maze.plan.open_attribute) + "\n\n#endif\n";
     return out;
 }
 

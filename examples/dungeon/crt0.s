@@ -8,7 +8,7 @@
         .globl  s__INITIALIZED
 
         .area   _HEADER (ABS)
-        .org    0x8000
+        .org    0x6000
 start:
         di
         ld      sp,#0xFDFD

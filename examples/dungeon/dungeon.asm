@@ -14,7 +14,7 @@
 ; and the game uses what docs/maze.md lists: maze_x, maze_y, maze_facing, maze_map,
 ; maze_compose, maze_show, maze_reset and the map's constants.
 
-GAME_ORG        equ 8000h       ; above the memory that the display slows down
+GAME_ORG        equ 6000h       ; the renderer and its tables take most of the memory above it
 VECTORS         equ 0FE00h      ; 257 bytes of VECTOR_BYTE, for any byte on the bus
 VECTOR_BYTE     equ 0FDh
 HANDLER         equ 0FDFDh      ; where the vector points: a jump to frame_handler
@@ -109,8 +109,27 @@ step:
         jr z,at_door
         cp MONSTER_OBJECT
         ret nz                  ; a wall
+; The monster, bumped into, flees to where it started (unless the player stands there or
+; something else lies there), so that it cannot shut the player in for good.
         ld a,MESSAGE_MONSTER
         ld (message),a
+        ld bc,(monster_home)    ; C = x, B = y
+        ld a,(maze_x)
+        cp c
+        jr nz,monster_flees
+        ld a,(maze_y)
+        cp b
+        ret z
+monster_flees:
+        push hl
+        call map_cell
+        pop de                  ; DE = the monster's cell
+        ld a,(hl)
+        or a
+        ret nz
+        ld (hl),MONSTER_OBJECT
+        ld (de),a
+        ld (monster_x),bc
         ret
 take_key:
         ld (hl),0
@@ -312,6 +331,7 @@ find_cell:
         cp MONSTER_OBJECT
         jr nz,find_next
         ld (monster_x),bc
+        ld (monster_home),bc
         ret
 find_next:
         inc c
@@ -609,7 +629,7 @@ messages:
         defw message_treasure
 message_find:     defm "FIND A KEY"
                   defb 0
-message_key:      defm "GOT THE KEY"
+message_key:      defm "GOT A KEY!"
                   defb 0
 message_locked:   defm "IT IS SHUT"
                   defb 0
@@ -755,6 +775,7 @@ print_attribute: defb PANEL
 keys_held:      defb 0
 monster_x:      defb 0          ; FFh: no monster
 monster_y:      defb 0
+monster_home:   defb 0, 0       ; where it started: x, y
 
         include "maze.inc"
 

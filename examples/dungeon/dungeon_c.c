@@ -41,13 +41,13 @@ enum message {
     message_monster,
     message_treasure
 };
-static const char* const messages[] = {"FIND A KEY", "GOT THE KEY", "IT IS SHUT",
+static const char* const messages[] = {"FIND A KEY", "GOT A KEY!", "IT IS SHUT",
                                        "IT OPENS! ", "A MONSTER!", "TREASURE! "};
 
 // The game's state. The frame counter is the interrupt routine's, four bytes from `frames`.
 volatile unsigned long frames;
 unsigned int steps;
-unsigned char has_key, message, keys_held, monster_x, monster_y;
+unsigned char has_key, message, keys_held, monster_x, monster_y, monster_home_x, monster_home_y;
 
 // The keyboard's half rows, read through port FEh with the row's bit low in the high byte.
 __sfr __banked __at(0xFBFE) keys_qwert;
@@ -212,7 +212,16 @@ static void step(signed char way) {
             }
             return;
         case MONSTER_OBJECT:
+            // Bumped into, it flees to where it started (unless the player stands there or
+            // something else lies there), so that it cannot shut the player in for good.
             message = message_monster;
+            if ((maze_x != monster_home_x || maze_y != monster_home_y) &&
+                *map_cell(monster_home_x, monster_home_y) == 0) {
+                *map_cell(monster_home_x, monster_home_y) = MONSTER_OBJECT;
+                *cell = 0;
+                monster_x = monster_home_x;
+                monster_y = monster_home_y;
+            }
             return;
         case 0:
             break;
@@ -284,8 +293,8 @@ static void new_game(void) {
     for (y = 0; y < MAZE_MAP_HEIGHT; ++y)
         for (x = 0; x < MAZE_MAP_WIDTH; ++x)
             if (*map_cell(x, y) == MONSTER_OBJECT) {
-                monster_x = x;
-                monster_y = y;
+                monster_x = monster_home_x = x;
+                monster_y = monster_home_y = y;
             }
 }
 
