@@ -207,6 +207,37 @@ const command_row rows[] = {
     },
 };
 
+// The options that the page's form offers: the maze's, in its maze section, and the masks beside
+// the files, with the window's caption of its tick.
+const option_field fields[] = {
+    {.option = "--wall",
+     .kind = field_kind::file,
+     .caption = window_text("vistrel::maze_options", "Картинка грани стены %1:"),
+     .keys = "123456789",
+     .always_keys = "1"},
+    {.option = "--wall-attribute",
+     .kind = field_kind::attribute,
+     .caption = window_text("vistrel::maze_options", "Атрибут грани стены %1:"),
+     .keys = "123456789",
+     .always_keys = "1",
+     .low = 0,
+     .high = 255,
+     .initial = "56"},
+    {.option = "--open-attribute",
+     .kind = field_kind::attribute,
+     .caption = window_text("vistrel::maze_options", "Атрибут там, где стены нет:"),
+     .low = 0,
+     .high = 255,
+     .initial = "56"},
+    {.option = "--floor",
+     .kind = field_kind::choice,
+     .caption = window_text("vistrel::maze_options", "Пол и потолок:"),
+     .initial = "none"},
+    {.option = "--masks",
+     .kind = field_kind::tick,
+     .caption = window_text("vistrel::main_menu", "Маски спрайтов")},
+};
+
 }  // namespace
 
 std::string command_operand::help_name() const {
@@ -220,6 +251,8 @@ std::span<const command_operand> command_row::operand_list() const {
 }
 
 std::span<const command_row> command_rows() { return rows; }
+
+std::span<const option_field> option_fields() { return fields; }
 
 const command_row* find_command(std::string_view word) {
     for (const command_row& row : rows)

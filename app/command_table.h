@@ -95,6 +95,30 @@ struct command_row {
     std::span<const command_operand> operand_list() const;
 };
 
+// How a form offers an option of the command line (the browser page's form is made from these
+// rows): a tick (the option; unticked, its "--no-" form where it has one), a file of the
+// option's formats, a whole number from `low` to `high`, an attribute (a number from 0 to 255,
+// shown with its colours), one of the words that the option's placeholder lists ("none|lines"),
+// or a text. The option is named as the help names it first ("--wall"); the caption is in the
+// window's words, %1 standing for the key of an option given once per key ("N=FILE"). The keys
+// are map characters: the form offers those that the map holds and those of `always_keys`.
+// `initial` is the value that the option stands at where it is not given (empty for a file
+// and for a tick that is off). An option without a row here is the command line's alone.
+enum class field_kind { tick, file, number, attribute, choice, text };
+struct option_field {
+    std::string_view option = {};
+    field_kind kind = field_kind::text;
+    window_words caption = {};
+    std::string_view keys = {};
+    std::string_view always_keys = {};
+    int low = 0;
+    int high = 0;
+    std::string_view initial = {};
+};
+
+// The fields, in the order of the form.
+std::span<const option_field> option_fields();
+
 // The rows, in the order of the help.
 std::span<const command_row> command_rows();
 

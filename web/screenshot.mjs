@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The picture of the page for the README, in Debian's chromium over the built site
 // ($VISTREL_SITE; playwright-core from $VISTREL_NODE_MODULES): the sample face imported, the
-// straight series built, and a few steps into the maze on the in-page Spectrum.
+// straight series built, and a few steps into the maze, in red on yellow, on the in-page
+// Spectrum.
 //
 //   node web/screenshot.mjs OUT.png
 import { open_site } from './tests/browser.mjs';
@@ -22,6 +23,8 @@ const done = async (act) => {
 };
 await done(() => page.getByRole('button', { name: 'Take the sample face' }).click());
 await done(() => page.getByRole('button', { name: '90 degree perspective' }).click());
+await page.getByLabel('Attribute of wall face 1:', { exact: true }).fill('50');
+await page.getByLabel('Attribute where no wall shows:', { exact: true }).fill('0');
 await done(() => page.getByRole('button', { name: 'Walk the maze' }).click());
 for (const key of ['q']) {
     await page.keyboard.press(key);

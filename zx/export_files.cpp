@@ -180,19 +180,9 @@ void append_decimal_bytes(std::string& text, const uint8_t* bytes, std::size_t n
     text += '\n';
 }
 
-}  // namespace
-
-std::vector<export_file> c_export(const std::string& file,
-                                  const std::vector<folder_listing>& listings, mask_layout layout) {
-    const std::string table = table_name_of(file);
-    const std::vector<export_view> views = export_views_of(listings);
-    check_labels_differ(views);
-    const mask_form masks = mask_form_of(listings, layout);
-    if (masks.masked && !masks.interleaved) check_mask_names(views);
-    const int listed_size = common_record_size(listings);
-    const int record_size = listed_size + (masks.interleaved ? 8 : 0);
-    const std::string macro = upper_case(table);
-    const std::string header = beside(file, c_export_format.beside);
+// Refuses a label that cannot name a C array, or that the header takes for its own names.
+void check_c_labels(const std::vector<export_view>& views, const std::string& table,
+                    const std::string& macro, const std::string& header) {
     const std::string own_names[] = {table,
                                      macro + "_H",
                                      macro + "_RECORD_SIZE",
@@ -210,9 +200,13 @@ std::vector<export_file> c_export(const std::string& file,
             throw error("the label " + label + " of " + *v.file + " is a name that " +
                         base_name(header) + " takes for its table or its macros");
     }
+}
 
-    const std::string sources = "the views of " + listed_file_names(listings);
-    const bool attribute = listed_size == sprite_record_size(true);
+// The header's comment, guard and macros, up to its declarations of the views.
+std::string c_header_opening(const std::string& header, const std::string& sources,
+                             const std::string& table, const std::string& macro,
+                             const mask_form& masks, bool attribute, int record_size,
+                             std::size_t views) {
     std::string h =
         "/* " + base_name(header) + ": " + sources +
         ", exported by vistrel.\n"
@@ -239,12 +233,34 @@ std::vector<export_file> c_export(const std::string& file,
          ".\n */\n";
     h += "#ifndef " + macro + "_H\n#define " + macro + "_H\n\n";
     h += "#define " + macro + "_RECORD_SIZE " + std::to_string(record_size) + "\n";
-    h += "#define " + macro + "_COUNT " + std::to_string(views.size()) + "\n";
+    h += "#define " + macro + "_COUNT " + std::to_string(views) + "\n";
     if (masks.masked)
         h += "/* 1: each line's mask byte before its pixel byte; 2: the masks apart. */\n#define " +
              macro + "_MASKS " + (masks.interleaved ? "1" : "2") + "\n";
     h += "/* The number of sprites of a view. */\n";
     h += "#define " + macro + "_SPRITES(view) ((unsigned)(view)[0] | (unsigned)(view)[1] << 8)\n\n";
+    return h;
+}
+
+}  // namespace
+
+std::vector<export_file> c_export(const std::string& file,
+                                  const std::vector<folder_listing>& listings, mask_layout layout) {
+    const std::string table = table_name_of(file);
+    const std::vector<export_view> views = export_views_of(listings);
+    check_labels_differ(views);
+    const mask_form masks = mask_form_of(listings, layout);
+    if (masks.masked && !masks.interleaved) check_mask_names(views);
+    const int listed_size = common_record_size(listings);
+    const int record_size = listed_size + (masks.interleaved ? 8 : 0);
+    const std::string macro = upper_case(table);
+    const std::string header = beside(file, c_export_format.beside);
+    check_c_labels(views, table, macro, header);
+
+    const std::string sources = "the views of " + listed_file_names(listings);
+    std::string h =
+        c_header_opening(header, sources, table, macro, masks,
+                         listed_size == sprite_record_size(true), record_size, views.size());
 
     std::string c = "/* " + base_name(file) + ": " + sources + ", exported by vistrel (" +
                     base_name(header) + "). */\n#include \"" + base_name(header) + "\"\n";

@@ -11,6 +11,7 @@
 #include "fuzz/checks.h"
 #include "fuzz/extended_checks.h"
 #include "fuzz/listing_checks.h"
+#include "fuzz/masks_checks.h"
 #include "fuzz/maze_map_checks.h"
 #include "fuzz/picture_checks.h"
 #include "support/fuzz_seeds.h"
@@ -47,25 +48,24 @@ point_array& shared_points() {
     return points;
 }
 
-INSTANTIATE_TEST_SUITE_P(readers, fuzz_inputs_test,
-                         ::testing::Values(reader_case{"point_file",
-                                                       [](const uint8_t* d, std::size_t n) {
-                                                           return fuzz::point_file_problem(
-                                                               d, n, shared_points());
-                                                       }},
-                                           reader_case{"integer_text", fuzz::integer_text_problem},
-                                           reader_case{"real_text", fuzz::real_text_problem},
-                                           reader_case{"bitmap", fuzz::bitmap_problem},
-                                           reader_case{"png", fuzz::png_problem},
-                                           reader_case{"gif", fuzz::gif_problem},
-                                           reader_case{"aseprite", fuzz::aseprite_problem},
-                                           reader_case{"listing_reader", fuzz::listing_problem},
-                                           reader_case{"maze_map", fuzz::maze_map_problem},
-                                           reader_case{"extended_real",
-                                                       fuzz::extended_real_problem}),
-                         [](const ::testing::TestParamInfo<reader_case>& info) {
-                             return std::string(info.param.target);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    readers, fuzz_inputs_test,
+    ::testing::Values(reader_case{"point_file",
+                                  [](const uint8_t* d, std::size_t n) {
+                                      return fuzz::point_file_problem(d, n, shared_points());
+                                  }},
+                      reader_case{"integer_text", fuzz::integer_text_problem},
+                      reader_case{"real_text", fuzz::real_text_problem},
+                      reader_case{"bitmap", fuzz::bitmap_problem},
+                      reader_case{"png", fuzz::png_problem}, reader_case{"gif", fuzz::gif_problem},
+                      reader_case{"aseprite", fuzz::aseprite_problem},
+                      reader_case{"listing_reader", fuzz::listing_problem},
+                      reader_case{"masks_reader", fuzz::masks_problem},
+                      reader_case{"maze_map", fuzz::maze_map_problem},
+                      reader_case{"extended_real", fuzz::extended_real_problem}),
+    [](const ::testing::TestParamInfo<reader_case>& info) {
+        return std::string(info.param.target);
+    });
 
 }  // namespace
 }  // namespace vistrel

@@ -3,18 +3,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/picture_formats.h"
 #include "support/run_vistrel.h"
+#include "support/samples.h"
 #include "support/temp_dir.h"
 #include "zx/file_formats.h"
 
 namespace vistrel {
 namespace {
 
+using testing::read_file;
 using testing::run_vistrel;
+using testing::write_file;
 
 TEST(command_table, the_help_lists_each_operands_formats_from_the_registry) {
     struct case_ {
@@ -120,6 +129,122 @@ TEST(command_table, the_completion_is_no_option_of_the_help_and_knows_its_shells
               "vistrel: option '--completion' takes 'bash', not 'zsh'\n"
               "Try 'vistrel --help' for more information.\n");
     EXPECT_EQ(run_vistrel({"--completion"}).status, 2);
+}
+
+// An option as the help shows it: its names (a "--[no-]" pair as both) and its placeholder.
+struct helped_option {
+    std::vector<std::string> names;
+    std::string placeholder;
+};
+
+// The option of the help that has the name (not as its "--no-" form), if the help has one.
+std::optional<helped_option> option_of_help(const std::string& help, std::string_view name) {
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("  -", 0) != 0) continue;
+        std::istringstream words(line.substr(2, line.find("  ", 2) - 2));
+        helped_option option;
+        for (std::string word; words >> word;) {
+            if (word[0] != '-') {
+                option.placeholder = word;
+                continue;
+            }
+            if (word.back() == ',') word.pop_back();
+            constexpr std::string_view pair = "--[no-]";
+            if (word.rfind(pair, 0) == 0) word = "--" + word.substr(pair.size());
+            option.names.push_back(word);
+        }
+        if (std::find(option.names.begin(), option.names.end(), name) != option.names.end())
+            return option;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> words_of(std::string_view placeholder) {
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at <= placeholder.size();) {
+        const std::size_t bar = std::min(placeholder.find('|', at), placeholder.size());
+        words.emplace_back(placeholder.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return words;
+}
+
+// Each field of the form is an option of the command line, described as its value takes it, and
+// the form's fields untouched set nothing: every option at its initial value (for every key)
+// writes what the run without them writes.
+TEST(command_table, every_option_field_is_an_option_whose_initial_value_changes_nothing) {
+    const testing::run_result help = run_vistrel({"--help"});
+    ASSERT_EQ(help.status, 0);
+    std::vector<std::string> initial;
+    for (const option_field& field : option_fields()) {
+        SCOPED_TRACE(std::string(field.option));
+        const std::optional<helped_option> row = option_of_help(help.out, field.option);
+        ASSERT_TRUE(row.has_value());
+        ASSERT_NE(field.caption.text, nullptr);
+        ASSERT_NE(field.caption.context, nullptr);
+        const std::string caption = field.caption.text;
+        EXPECT_EQ(caption.find("%1") != std::string::npos, !field.keys.empty()) << caption;
+        EXPECT_EQ(row->placeholder.find('=') != std::string::npos, !field.keys.empty());
+        for (const char key : field.always_keys)
+            EXPECT_NE(field.keys.find(key), std::string_view::npos) << key;
+        EXPECT_EQ(row->placeholder.empty(), field.kind == field_kind::tick);
+        switch (field.kind) {
+            case field_kind::file:
+                EXPECT_NE(row->placeholder.find("FILE"), std::string::npos);
+                EXPECT_TRUE(field.initial.empty());
+                break;
+            case field_kind::choice: {
+                const std::vector<std::string> words = words_of(row->placeholder);
+                EXPECT_GT(words.size(), 1U);
+                EXPECT_NE(std::find(words.begin(), words.end(), field.initial), words.end());
+                break;
+            }
+            case field_kind::attribute:
+                EXPECT_EQ(field.low, 0);
+                EXPECT_EQ(field.high, 255);
+                [[fallthrough]];
+            case field_kind::number:
+                EXPECT_LE(field.low, std::stoi(std::string(field.initial)));
+                EXPECT_LE(std::stoi(std::string(field.initial)), field.high);
+                break;
+            case field_kind::tick:
+            case field_kind::text:
+                break;
+        }
+        if (field.kind == field_kind::file ||
+            (field.kind == field_kind::tick && field.initial.empty()))
+            continue;
+        std::vector<std::string> keys;
+        for (const char key : field.keys) keys.emplace_back(1, key);
+        if (keys.empty()) keys.emplace_back();
+        for (const std::string& key : keys) {
+            initial.emplace_back(field.option);
+            if (field.kind != field_kind::tick)
+                initial.push_back(key.empty() ? std::string(field.initial)
+                                              : key + "=" + std::string(field.initial));
+        }
+    }
+    ASSERT_FALSE(initial.empty());
+
+    const auto files_of_run = [&](const std::vector<std::string>& options) {
+        testing::temp_dir dir;
+        write_file("maze.txt", "#####\n#...#\n#.#.#\n#^..#\n#####\n");
+        std::vector<std::string> args = {"--quiet"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"import", testing::sample_face.string(), "series90", "export",
+                                 "views.c", "compile", "views.asm", "maze", "maze.txt", "maze.asm",
+                                 "maze", "maze.txt", "maze.png"});
+        const testing::run_result run = run_vistrel(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator("."))
+            files[entry.path().filename().string()] = read_file(entry.path());
+        return files;
+    };
+    const std::map<std::string, std::string> plain = files_of_run({});
+    EXPECT_EQ(plain.size(), 9U);
+    EXPECT_TRUE(files_of_run(initial) == plain);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command line's import of the picture formats besides the bitmap: the same files as the
-// face's BMP gives, and a broken file named in the message.
+// face's BMP gives, also as a maze's wall face, and a broken file named in the message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +52,35 @@ TEST(picture_import_command,
     const auto r = run_vistrel({"import", "broken.png"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vistrel: import: broken.png: PNG image is not valid: IHDR: CRC error.\n");
+}
+
+TEST(picture_import_command,
+     draws_the_maze_of_a_wall_face_from_a_png_and_an_aseprite_file_as_of_its_bmp) {
+    testing::temp_dir dir;
+    // A door: a frame, planks, paper at its sides.
+    testing::rgba_picture p{32, 40, {}};
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const bool ink = x >= 4 && x < 28 && (y < 2 || y >= 38 || x % 6 < 2);
+            const uint8_t level = ink ? 0 : 255;
+            p.pixels.push_back({level, level, level, 255});
+        }
+    write_file("door.bmp", testing::bmp_of(p));
+    write_file("door.png", testing::png_of(p, {}));
+    write_file("door.aseprite", testing::aseprite_of(p));
+    write_file("map.txt", "#2#\n2^2\n#2#\n");
+    const auto maze_of = [&](const std::string& picture) {
+        const auto r = run_vistrel({"--quiet", "import", testing::sample_face.string(), "--wall",
+                                    "2=" + picture, "--wall-attribute", "2=10", "maze", "map.txt",
+                                    "maze.png"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_file("maze.png");
+    };
+    const std::string expected = maze_of("door.bmp");
+    for (const char* picture : {"door.png", "door.aseprite"}) {
+        SCOPED_TRACE(picture);
+        EXPECT_EQ(maze_of(picture), expected);
+    }
 }
 
 }  // namespace

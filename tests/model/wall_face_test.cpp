@@ -178,6 +178,34 @@ TEST(wall_face_test, what_the_file_makes_transparent_is_transparent_in_an_object
     }
 }
 
+// A face reads alike from every picture format that the import reads, by its content.
+TEST(wall_face_test, a_picture_of_each_format_that_the_import_reads_makes_the_same_face) {
+    testing::rgba_picture p{5, 3, {}};
+    for (int k = 0; k < 15; ++k) {
+        const bool ink = k == 0 || k == 4 || k == 7 || k == 13;
+        const uint8_t level = ink ? 0 : 255;
+        p.pixels.push_back({level, level, level, 255});
+    }
+    testing::temp_dir dir;
+    settings_record settings;
+    write_file("wall.bmp", testing::bmp_of(p));
+    const wall_face expected = import_wall_face("wall.bmp", settings, 10, 6);
+    ASSERT_EQ(expected.squares.size(), 4U);
+    const std::pair<const char*, std::string> files[] = {
+        {"wall.png", testing::png_of(p, {})},
+        {"wall.gif", testing::gif_of(p)},
+        {"wall.aseprite", testing::aseprite_of(p)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        write_file(name, bytes);
+        const wall_face f = import_wall_face(name, settings, 10, 6);
+        EXPECT_EQ(squares_of(f), squares_of(expected));
+        EXPECT_EQ(std::tuple(f.x0, f.x1, f.y0, f.y1),
+                  std::tuple(expected.x0, expected.x1, expected.y0, expected.y1));
+    }
+}
+
 TEST(wall_face_test, a_picture_that_does_not_read_fails_as_the_import_fails) {
     testing::temp_dir dir;
     settings_record settings;

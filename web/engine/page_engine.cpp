@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/arguments.h"
@@ -92,6 +94,74 @@ std::string command_table_json() {
             }
             json += "]}";
         }
+        json += "]}";
+    }
+    return json + "]";
+}
+
+const char* field_kind_name(field_kind kind) {
+    switch (kind) {
+        case field_kind::tick:
+            return "tick";
+        case field_kind::file:
+            return "file";
+        case field_kind::number:
+            return "number";
+        case field_kind::attribute:
+            return "attribute";
+        case field_kind::choice:
+            return "choice";
+        case field_kind::text:
+            return "text";
+    }
+    return "text";
+}
+
+// What the options of a kind are for, by which the page places their fields: the maze's, the
+// listings', the run's, or a control's.
+std::string_view options_for(const option_target& target) {
+    if (std::holds_alternative<maze_option>(target)) return "maze";
+    if (std::holds_alternative<listing_option>(target)) return "listing";
+    if (std::holds_alternative<run_option>(target)) return "run";
+    return "control";
+}
+
+// The options of the form as the page makes its fields from them: per field the option's names
+// (the option, its "--no-" form or null), its placeholder, what it is for and its formats, and
+// the field's kind, caption (the window's words in Russian), keys, range and initial value.
+// A field of an option that the command line does not have is left out.
+std::string option_fields_json() {
+    std::string json = "[";
+    for (const option_field& field : option_fields()) {
+        const option_row* found = nullptr;
+        std::string negated;
+        for (const option_row& row : option_rows()) {
+            bool names_it = false;
+            std::string no;
+            for_each_option_name(row, [&](const std::string& name, bool is_no) {
+                if (is_no) no = name;
+                if (name == field.option && !is_no) names_it = true;
+            });
+            if (names_it) {
+                found = &row;
+                negated = no;
+            }
+        }
+        if (!found) continue;
+        if (json.size() > 1) json += ',';
+        json +=
+            "{\"option\":" + json_string(field.option) +
+            ",\"negated\":" + (negated.empty() ? "null" : json_string(negated)) +
+            ",\"placeholder\":" + json_string(found->placeholder) +
+            ",\"for\":" + json_string(options_for(found->target)) +
+            ",\"kind\":" + json_string(field_kind_name(field.kind)) +
+            ",\"caption\":" + json_words(field.caption) + ",\"keys\":" + json_string(field.keys) +
+            ",\"always_keys\":" + json_string(field.always_keys) +
+            ",\"low\":" + std::to_string(field.low) + ",\"high\":" + std::to_string(field.high) +
+            ",\"initial\":" + json_string(field.initial) + ",\"formats\":[";
+        for (std::size_t i = 0; i < found->formats.size(); ++i)
+            json += (i ? "," : "") + std::string("{\"ending\":") +
+                    json_string(found->formats[i].ending) + "}";
         json += "]}";
     }
     return json + "]";
@@ -189,6 +259,12 @@ const char* page_setting_text(const char* option) {
 // The command table, as JSON (see command_table_json).
 const char* page_commands() {
     static const std::string json = vistrel::command_table_json();
+    return json.c_str();
+}
+
+// The options of the form, as JSON (see option_fields_json).
+const char* page_option_fields() {
+    static const std::string json = vistrel::option_fields_json();
     return json.c_str();
 }
 

@@ -31,6 +31,7 @@ export class engine_client {
     receive(message) {
         if (message.reply === 'ready') {
             this.commands = message.commands;
+            this.option_fields = message.option_fields;
             return this.started();
         }
         if (message.reply === 'unavailable') return this.failed(new Error(message.message));

@@ -9,8 +9,8 @@
 //       puts the files into the folder, empties the folders named in clear, runs the command
 //       line (none when arguments is null), then takes the files and the folders' files back.
 // Replies (worker to page):
-//   { reply: 'ready', commands }           the engine has started; its command table
-//       (page_engine.cpp tells its fields)
+//   { reply: 'ready', commands, option_fields }   the engine has started; its command table
+//       and the options that the form offers (page_engine.cpp tells their fields)
 //   { reply: 'unavailable', message }      it could not start
 //   { id, reply: 'progress', done, total, label }   a series' progress bar
 //   { id, reply: 'ran', status, output, messages, files: { NAME: bytes or null },
@@ -72,7 +72,8 @@ function start_engine() {
         engine = module;
         engine.FS.mkdir(folder);
         engine.FS.chdir(folder);
-        postMessage({ reply: 'ready', commands: JSON.parse(engine.UTF8ToString(engine._page_commands())) });
+        postMessage({ reply: 'ready', commands: JSON.parse(engine.UTF8ToString(engine._page_commands())),
+            option_fields: JSON.parse(engine.UTF8ToString(engine._page_option_fields())) });
     }, (failure) => postMessage({ reply: 'unavailable', message: String(failure) }));
 }
 

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The maze's map editor: a grid of the map's cells and the map's text beside it, in the format
 // of docs/maze.md, each following the other. The text is the map; the grid shows it and writes
-// into it. Whether a map holds is the engine's map reader's to say.
+// into it: a click puts the tool's cell (a wall of the face chosen, open, the start), and a map
+// character typed on a cell puts that character (1 to 9 a wall of that face), the arrow keys
+// moving between the cells. Whether a map holds is the engine's map reader's to say.
 import { tr } from './language.js';
 
 export const largest_map = 32;  // cells a row and rows, what the Spectrum program holds
 
 const facings = ['^', '>', 'v', '<'];
 const facing_names = ['север', 'восток', 'юг', 'запад'];
+// The wall faces a map names, as the wall tool writes them: face 1 as '#'.
+const wall_faces = ['#', '2', '3', '4', '5', '6', '7', '8', '9'];
+const arrows = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1] };
 
 // What a map character stands for, as the grid shows it.
 function cell_kind(character) {
@@ -43,6 +48,7 @@ export class map_editor {
         this.grid = grid;
         this.text = text;
         this.tool = 'wall';
+        this.wall_face = '#';
         this.listeners = [];
         this.make_tools(tools);
         this.make_size_fields(size);
@@ -50,6 +56,11 @@ export class map_editor {
         grid.addEventListener('click', (event) => {
             const cell = event.target.closest('[data-row]');
             if (cell) this.apply_tool(+cell.dataset.row, +cell.dataset.column);
+        });
+        grid.addEventListener('keydown', (event) => {
+            const cell = event.target.closest('[data-row]');
+            if (cell && !event.ctrlKey && !event.altKey && !event.metaKey && this.type_on(+cell.dataset.row, +cell.dataset.column, event.key))
+                event.preventDefault();
         });
     }
 
@@ -70,8 +81,28 @@ export class map_editor {
             input.addEventListener('change', () => { this.tool = tool; });
             label.append(input, tr(caption));
             group.append(label);
+            if (tool === 'wall') group.append(this.make_face_choice(input));
         }
         place.append(group);
+    }
+
+    // The face of the walls that the wall tool puts; choosing one takes the tool.
+    make_face_choice(wall_tool) {
+        const select = document.createElement('select');
+        select.id = 'map-wall-face';
+        select.setAttribute('aria-label', tr('Грань стены'));
+        wall_faces.forEach((character, k) => {
+            const option = document.createElement('option');
+            option.value = character;
+            option.textContent = tr('грань %1', k + 1);
+            select.append(option);
+        });
+        select.addEventListener('change', () => {
+            this.wall_face = select.value;
+            wall_tool.checked = true;
+            this.tool = 'wall';
+        });
+        return select;
     }
 
     make_size_fields(place) {
@@ -146,24 +177,43 @@ export class map_editor {
         const rows = this.rows();
         const row = rows[r];
         while (row.length <= c) row.push('#');
-        if (this.tool === 'wall') row[c] = '#';
+        if (this.tool === 'wall') row[c] = this.wall_face;
         else if (this.tool === 'open') row[c] = '.';
         else this.place_start(rows, r, c);
         this.write(rows);
     }
 
-    // The start goes to the cell, facing as the old start did; on the start, it turns right.
-    place_start(rows, r, c) {
+    // A key typed on the cell at row r, column c: a map character puts it there (a facing moves
+    // the start there), an arrow moves to the next cell. Whether the key was taken.
+    type_on(r, c, key) {
+        if (arrows[key]) {
+            const [dr, dc] = arrows[key];
+            this.grid.querySelector(`[data-row="${r + dr}"][data-column="${c + dc}"]`)?.focus();
+            return true;
+        }
+        if (key.length !== 1 || !/^[#.1-9A-Za-z^<>]$/.test(key)) return false;
+        const rows = this.rows();
+        while (rows[r].length <= c) rows[r].push('#');
+        if (facings.includes(key)) this.place_start(rows, r, c, key);
+        else rows[r][c] = key;
+        this.write(rows);
+        this.grid.querySelector(`[data-row="${r}"][data-column="${c}"]`)?.focus();
+        return true;
+    }
+
+    // The start goes to the cell, facing as the old start did (or as `facing` says); on the
+    // start, it turns right.
+    place_start(rows, r, c, facing_given = null) {
         const here = facings.indexOf(rows[r][c]);
-        if (here >= 0) {
+        if (here >= 0 && !facing_given) {
             rows[r][c] = facings[(here + 1) % 4];
             return;
         }
-        let facing = '^';
+        let facing = facing_given ?? '^';
         for (const row of rows) {
             for (let k = 0; k < row.length; ++k) {
                 if (facings.includes(row[k])) {
-                    facing = row[k];
+                    if (!facing_given) facing = row[k];
                     row[k] = '.';
                 }
             }

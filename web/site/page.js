@@ -5,6 +5,7 @@ import { build_controls, caption_of, command_rows, set_form_enabled, set_text, s
 import { engine_client } from './engine.js';
 import { decimal_separator, tr, translate_page } from './language.js';
 import { map_editor } from './map_editor.js';
+import { option_fields } from './option_fields.js';
 import { command_outputs, kept_files, map_file } from './outputs.js';
 import { spectrum_screen } from './spectrum_screen.js';
 import { zip_archive } from './zip.js';
@@ -30,40 +31,43 @@ const state = {
     runs: 0,           // the command lines that the buttons have run
     spectrum: null,
     map: null,
+    fields: null,      // the command line's options that the form offers beyond the controls
 };
 
-// The status area: the command's progress, its summary, warnings and error.
+// The status areas: the command's progress, its summary, warnings and error. The views' area
+// is the page's; the maze's ("maze-" before the ids) tells of the maze's commands.
 
-function show_status(text) {
-    $('status').textContent = text;
+function show_status(text, area = '') {
+    $(`${area}status`).textContent = text;
 }
 
-function show_warnings(warnings) {
-    const list = $('warnings-list');
+function show_warnings(warnings, area = '') {
+    const list = $(`${area}warnings-list`);
     list.replaceChildren(...warnings.map((text) => element('li', {}, text)));
-    $('warnings').hidden = warnings.length === 0;
-    $('warnings-summary').textContent = tr('Предупреждений: %1 (щёлкните, чтобы открыть список)', warnings.length);
+    $(`${area}warnings`).hidden = warnings.length === 0;
+    $(`${area}warnings-summary`).textContent = tr('Предупреждений: %1 (щёлкните, чтобы открыть список)', warnings.length);
 }
 
-function show_error(text) {
-    $('error').textContent = text ?? '';
-    $('error').hidden = !text;
+function show_error(text, area = '') {
+    $(`${area}error`).textContent = text ?? '';
+    $(`${area}error`).hidden = !text;
 }
 
-function show_progress(progress) {
-    const bar = $('progress');
+function show_progress(progress, area = '') {
+    const bar = $(`${area}progress`);
+    const stop = area === '' ? $('stop-series') : null;
     if (!progress) {
         bar.hidden = true;
-        $('stop-series').hidden = true;
+        if (stop) stop.hidden = true;
         return;
     }
     bar.hidden = false;
-    $('stop-series').hidden = !state.folder_before;
+    if (stop) stop.hidden = !state.folder_before;
     bar.max = Math.max(1, progress.total);
     bar.value = progress.done;
     bar.dataset.shown = `${progress.done}/${progress.total}`;
     bar.setAttribute('aria-label', tr('Построение перспективы...'));
-    show_status(`${progress.done}/${progress.total} ${progress.label}`);
+    show_status(`${progress.done}/${progress.total} ${progress.label}`, area);
 }
 
 // The lines of standard error, as the command line writes them: its warnings, and the failure
@@ -79,35 +83,40 @@ function split_messages(lines) {
 
 // The engine's runs.
 
+// The options of the controls and of the option fields, as the command line takes them.
 function base_arguments() {
-    return [`--decimal-separator=${decimal_separator}`, ...setting_arguments()];
+    return [`--decimal-separator=${decimal_separator}`, ...setting_arguments(), ...(state.fields?.arguments() ?? [])];
 }
 
-// Runs a command line in the engine's folder with the form's settings before it; the page's
-// controls are out of use meanwhile. Shows what it says and returns its reply (null when the
-// engine is not there).
+// Runs a command line in the engine's folder with the form's settings before it (and the files
+// that the option fields name in the folder); the page's controls are out of use meanwhile.
+// Shows what it says in its area (options.area) and returns its reply (null when the engine is
+// not there).
 async function run_engine(command, options = {}) {
+    const area = options.area ?? '';
     if (!state.engine) {
-        show_error(state.engine_failure ?? tr('Движок ещё запускается'));
+        show_error(state.engine_failure ?? tr('Движок ещё запускается'), area);
         return null;
     }
     state.busy = true;
     update_controls();
-    show_error(null);
+    show_error(null, area);
     try {
         // A series may be stopped: the engine then starts afresh with the folder as it was.
         state.folder_before = options.stoppable ? (await state.engine.run(null, { take_folders: ['.'] })).folders['.'] : null;
-        const reply = await state.engine.run([...base_arguments(), ...command], { ...options, on_progress: show_progress });
-        show_progress(null);
+        const put = { ...(state.fields?.files() ?? {}), ...(options.put ?? {}) };
+        const reply = await state.engine.run([...base_arguments(), ...command],
+            { ...options, put, on_progress: (progress) => show_progress(progress, area) });
+        show_progress(null, area);
         if (reply.cancelled) {
             show_status(tr('Построение прервано: прежний листинг оставлен как был'));
             return null;
         }
         const { warnings, failure } = split_messages(reply.messages);
-        show_warnings(warnings);
+        show_warnings(warnings, area);
         if (reply.status !== 0) {
-            show_error(failure.join('\n'));
-            show_status(tr('Команда не выполнена: %1', failure[0] ?? `status ${reply.status}`));
+            show_error(failure.join('\n'), area);
+            show_status(tr('Команда не выполнена: %1', failure[0] ?? `status ${reply.status}`), area);
         }
         return reply;
     } finally {
@@ -222,15 +231,16 @@ function offer_download(name, blob) {
     setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
 }
 
-const download = handler(async (row, extra) => {
+const download = handler(async (row, extra, area = '') => {
     if (!row.command) {
         const reply = await state.engine.run(null, { take: [row.file] });
         if (reply.files[row.file]) offer_download(row.file, blob_of(row.file, reply.files[row.file]));
-        else show_error(tr('Файла %1 ещё нет', row.file));
+        else show_error(tr('Файла %1 ещё нет', row.file), area);
         return;
     }
     const put = row.command.includes(map_file) ? await put_map() : {};
     const reply = await run_engine([...extra, ...row.command], {
+        area,
         put,
         take: row.folder ? [] : [row.takes ?? row.command[row.command.length - 1]],
         take_folders: row.folder ? [row.folder] : [],
@@ -245,10 +255,11 @@ const download = handler(async (row, extra) => {
         const bytes = reply.files[row.takes ?? row.command[row.command.length - 1]];
         if (bytes) offer_download(row.file, blob_of(row.file, bytes));
     }
-    show_status(tr('Записан файл %1', row.file));
+    show_status(tr('Записан файл %1', row.file), area);
 });
 
-function build_downloads(place, groups) {
+// The downloads of the groups, in the place; what their commands say goes to the area.
+function build_downloads(place, groups, area = '') {
     for (const group of groups) {
         const heading_id = `files-${group.heading.length}-${place.children.length}`;
         const box = element('div', { class: 'download-group', role: 'group', 'aria-labelledby': heading_id },
@@ -263,7 +274,7 @@ function build_downloads(place, groups) {
         const buttons = element('div', { class: 'download-buttons' });
         for (const row of group.rows) {
             const button = element('button', { type: 'button', class: 'download' }, row.file);
-            button.addEventListener('click', () => download(row, extra.flatMap((option) => option())));
+            button.addEventListener('click', () => download(row, extra.flatMap((option) => option()), area));
             buttons.append(button);
         }
         box.append(buttons);
@@ -282,7 +293,8 @@ const show_printed = handler(async (word) => {
 
 // The downloads and the buttons of the engine's command table.
 function build_command_buttons(commands) {
-    for (const group of command_outputs(commands)) build_downloads($(group.uses_map ? 'maze-downloads' : 'downloads'), [group]);
+    for (const group of command_outputs(commands))
+        build_downloads($(group.uses_map ? 'maze-downloads' : 'downloads'), [group], group.uses_map ? 'maze-' : '');
     for (const command of commands.filter((row) => row.prints && row.operands.every((operand) => !operand.written))) {
         const button = element('button', { type: 'button', class: 'command', id: `show-${command.word}` }, tr(command.menu_title));
         button.addEventListener('click', () => show_printed(command.word));
@@ -300,20 +312,21 @@ async function put_map() {
 }
 
 const walk_the_maze = handler(async () => {
-    const reply = await run_engine(['maze', map_file, 'walk.z80'], { put: await put_map(), take: ['walk.z80'] });
+    const reply = await run_engine(['maze', map_file, 'walk.z80'], { area: 'maze-', put: await put_map(), take: ['walk.z80'] });
     if (!reply || reply.status !== 0 || !reply.files['walk.z80']) return;
     const failure = state.spectrum.load(reply.files['walk.z80'], 'z80');
     if (failure) {
-        show_error(tr(failure));
+        show_error(tr(failure), 'maze-');
         return;
     }
     $('spectrum-status').textContent = tr('Q/A (или 7/6) — шаг вперёд и назад, O/P (или 5/8) — поворот влево и вправо');
     $('spectrum-screen').focus();
-    show_status(tr('Лабиринт записан: %1', 'walk.z80'));
+    show_status(tr('Лабиринт записан: %1', 'walk.z80'), 'maze-');
 });
 
 // The map reader's verdict on the map in the editor, as the command line words it: the map
-// alone is read in an empty folder, where the face is missing once the map holds.
+// alone is read in an empty folder, where the face is missing once the map holds; the options
+// of the fields stand before it, as they say which faces the map may name.
 let map_check_timer = null;
 function check_map_soon() {
     clearTimeout(map_check_timer);
@@ -323,7 +336,7 @@ function check_map_soon() {
 async function check_map() {
     if (!state.engine) return;
     if (state.busy) return check_map_soon();
-    const reply = await state.engine.run(['-C', 'map-check', 'maze', `../${map_file}`, 'check.png'], {
+    const reply = await state.engine.run([...base_arguments(), '-C', 'map-check', 'maze', `../${map_file}`, 'check.png'], {
         put: { ...(await put_map()), 'map-check/.keep': new Uint8Array() },
     });
     const fault = reply.messages.find((line) => line.startsWith(`vistrel: maze: ../${map_file}:`));
@@ -335,7 +348,7 @@ async function check_map() {
 
 function update_controls() {
     const engine_usable = state.engine !== null && !state.busy;
-    set_form_enabled($('controls'), !state.busy);
+    for (const form of ['controls', 'maze-options', 'file-options']) set_form_enabled($(form), !state.busy);
     for (const button of document.querySelectorAll('button.command, button.download, #walk-the-maze'))
         button.disabled = !engine_usable;
     const steps_usable = engine_usable && state.views > 0;
@@ -416,9 +429,20 @@ const touch_keys = [
     ['Поворот вправо (P)', 'KeyP'],
 ];
 
+// The option fields: the maze's in its section, the others beside the files. The map says
+// which keys are offered (the faces it uses); every change is checked against the map.
+function build_option_fields(rows) {
+    state.fields = new option_fields(rows, { maze: $('maze-options'), other: $('file-options') }, check_map_soon);
+    state.fields.set_map($('map-text').value);
+}
+
 async function build_maze() {
     state.map = new map_editor({ grid: $('map-grid'), text: $('map-text'), tools: $('map-tools'), size: $('map-size') });
     state.map.on_change(check_map_soon);
+    state.map.on_change((text) => {
+        state.fields?.set_map(text);
+        update_controls();
+    });
     const walk = element('button', { type: 'button', id: 'walk-the-maze' }, tr('Пройти лабиринт'));
     walk.addEventListener('click', walk_the_maze);
     $('maze-commands').append(walk);
@@ -470,6 +494,7 @@ async function start() {
         await engine.ready;
         state.engine = engine;
         build_command_buttons(engine.commands);
+        build_option_fields(engine.option_fields);
     } catch (failure) {
         state.engine_failure = tr('Движок не запустился: %1', failure.message);
         show_error(state.engine_failure);

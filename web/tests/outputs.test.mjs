@@ -4,65 +4,30 @@
 // warnings and errors in the same words, the views one at a time with the report's figures, and
 // the maze walked on the in-page Spectrum as the maze's own start views draw it.
 import assert from 'node:assert/strict';
-import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 import { open_site } from './browser.mjs';
-import { fresh_folder, frames_pass, ink_of, maze_start_view, run_vistrel, sample_face, sample_map, walk } from './support.mjs';
-
-// The files of a zip archive that stores them as they are (the page's), by name.
-function unzip(bytes) {
-    const files = {};
-    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-    for (let at = 0; view.getUint32(at, true) === 0x04034B50;) {
-        const size = view.getUint32(at + 18, true), name_length = view.getUint16(at + 26, true);
-        const extra = view.getUint16(at + 28, true);
-        const name = new TextDecoder().decode(bytes.subarray(at + 30, at + 30 + name_length));
-        const start = at + 30 + name_length + extra;
-        files[name] = Buffer.from(bytes.subarray(start, start + size));
-        at = start + size;
-    }
-    return files;
-}
-
-// The file that the button of that name downloads. Chromium drops a download that comes hard on
-// ten others; the downloads keep a pace, and one that does not come is asked for again.
-async function download(page, name) {
-    for (let attempt = 1; ; ++attempt) {
-        await page.waitForTimeout(300);
-        const [file] = await Promise.all([
-            page.waitForEvent('download', { timeout: attempt < 3 ? 5000 : 30000 }).catch((failure) => {
-                if (attempt >= 3) throw failure;
-                return null;
-            }),
-            page.getByRole('button', { name, exact: true }).click(),
-        ]);
-        if (!file) continue;
-        assert.equal(file.suggestedFilename(), name);
-        return readFileSync(await file.path());
-    }
-}
-
-// Does what `act` does and waits until the command line that it runs has ended and the page
-// shows what it did.
-async function and_wait(page, act) {
-    const runs = +(await page.locator('body').getAttribute('data-runs') ?? 0);
-    await act();
-    await page.waitForFunction((before) => +document.body.dataset.runs > before && !document.querySelector('#walk-the-maze').disabled, runs);
-}
+import { and_wait, download, fresh_folder, frames_pass, ink_of, maze_start_view, messages_of, run_vistrel, sample_face, sample_map, unzip, walk } from './support.mjs';
 
 // The bytes that a listing's DEFB lines define, as its last line tells them.
 function listing_bytes(file) {
     return readFileSync(file, 'latin1').trimEnd().split('\n').pop().match(/(\d+)/)[1];
 }
 
-let site, page, reference;
+// The files of the views that carry their masks with --masks, and the listings' masks files.
+const masked_files = ['views.asm', 'views.c', 'views.h', 'views.bin', 'views.sym', 'sheet.png'];
+
+let site, page, reference, masked;
 before(async () => {
-    // What the command line writes, in one folder, with the page's defaults.
+    // What the command line writes, in one folder, with the page's defaults; and with masks.
     reference = fresh_folder();
     run_vistrel(reference, ['--decimal-separator', '.', 'import', sample_face, 'series90', 'series45',
         'snapshot', 'views.z80', 'snapshot', 'views.sna', 'snapshot', 'views.tap', 'compile', 'views.asm',
         'export', 'views.c', 'export', 'views.bin', 'export', 'views/', 'sheet', 'sheet.png']);
+    masked = fresh_folder();
+    run_vistrel(masked, ['--decimal-separator', '.', '--masks', 'import', sample_face, 'series90', 'series45',
+        'compile', 'views.asm', 'export', 'views.c', 'export', 'views.bin', 'export', 'views/', 'sheet', 'sheet.png']);
     writeFileSync(join(reference, 'maze.txt'), readFileSync(sample_map));
     for (const kind of ['z80', 'sna', 'tap', 'asm', 'png']) run_vistrel(reference, ['maze', 'maze.txt', `maze.${kind}`]);
     site = await open_site({ locale: 'en-US' });
@@ -127,6 +92,35 @@ test('offers_every_file_byte_for_byte_as_the_command_line_writes_it', async () =
     assert.deepEqual(Object.keys(screens), expected.map((name) => `views/${name}`));
     for (const name of expected)
         assert.ok(screens[`views/${name}`].equals(readFileSync(join(reference, 'views', name))), `views/${name}`);
+});
+
+test('ticks_the_masks_and_offers_the_files_of_the_views_with_their_masks_as_the_command_line_writes_them', async () => {
+    const masks = page.getByLabel('Sprite masks', { exact: true });
+    assert.equal(await masks.getAttribute('type'), 'checkbox');
+    assert.equal(await masks.isChecked(), false);
+    await masks.check();
+    // The listings were written without masks: the export refuses them as the command line does.
+    const unmasked = fresh_folder();
+    for (const file of ['original.txt', 'source.txt', 'sprites90.txt', 'sprites45.txt']) copyFileSync(join(reference, file), join(unmasked, file));
+    const said = messages_of(unmasked, ['--masks', 'export', 'views.bin']);
+    assert.match(said.failure, /^vistrel: export: source\.txt has no masks beside it/);
+    await and_wait(page, () => page.getByRole('button', { name: 'views.bin', exact: true }).click());
+    assert.equal(await page.locator('#error').textContent(), said.failure);
+    // The series again, with their masks: every file that carries them is the command line's.
+    await and_wait(page, () => page.getByRole('button', { name: 'Source face' }).click());
+    await and_wait(page, () => page.getByRole('button', { name: '90 degree perspective' }).click());
+    await and_wait(page, () => page.getByRole('button', { name: '45 degree perspective' }).click());
+    for (const name of masked_files)
+        assert.ok((await download(page, name)).equals(readFileSync(join(masked, name))), `${name} with masks differs from the command line's`);
+    const screens = unzip(await download(page, 'views.zip'));
+    const expected = readdirSync(join(masked, 'views')).sort();
+    assert.ok(expected.some((name) => name.endsWith('.mask.scr')), expected.join(' '));
+    assert.deepEqual(Object.keys(screens).sort(), expected.map((name) => `views/${name}`));
+    for (const name of expected)
+        assert.ok(screens[`views/${name}`].equals(readFileSync(join(masked, 'views', name))), `views/${name}`);
+    // Unticked, the files are those without masks again.
+    await masks.uncheck();
+    assert.ok((await download(page, 'views.bin')).equals(readFileSync(join(reference, 'views.bin'))));
 });
 
 test('stops_a_long_series_and_keeps_the_listing_before_as_it_was', async () => {

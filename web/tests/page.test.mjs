@@ -83,6 +83,11 @@ test('speaks_russian_with_the_windows_captions_under_a_russian_browser', async (
     for (const caption of ['Исходная грань', 'Перспектива 90 градусов', 'Перспектива 45 градусов'])
         assert.equal(await page.getByRole('button', { name: caption, exact: true }).count(), 1, caption);
     assert.equal(await page.getByRole('img', { name: 'Экран Спектрума' }).count(), 1);
+    // The maze's options, from the command table, in the window's language.
+    assert.equal(await page.getByLabel('Картинка грани стены 1:', { exact: true }).getAttribute('type'), 'file');
+    assert.equal(await page.getByLabel('Атрибут грани стены 1:', { exact: true }).inputValue(), '56');
+    assert.equal(await page.getByLabel('Пол и потолок:', { exact: true }).inputValue(), 'none');
+    assert.equal(await page.getByLabel('Маски спрайтов', { exact: true }).isChecked(), false);
 });
 
 test('opens_the_sample_map_in_the_grid_and_writes_the_grids_clicks_into_its_text', async () => {

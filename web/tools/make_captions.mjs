@@ -2,14 +2,15 @@
 // Writes the page's captions module from the window's own sources, so that the two cannot
 // drift apart: the controls of the main window's table (app/window/main_window.cpp) with their
 // Russian captions, and the English translations of the window's and the page's texts (the Qt
-// translation files).
+// translation files). Every text that the command table keeps for the window and the page
+// (app/command_table.cpp's window_text) must have its translation.
 //
-//   node make_captions.mjs MAIN_WINDOW.cpp WINDOW_EN.ts PAGE_EN.ts OUT.js
+//   node make_captions.mjs MAIN_WINDOW.cpp COMMAND_TABLE.cpp WINDOW_EN.ts PAGE_EN.ts OUT.js
 import { readFileSync, writeFileSync } from 'node:fs';
 
-const [main_window, window_ts, page_ts, out] = process.argv.slice(2);
+const [main_window, command_table, window_ts, page_ts, out] = process.argv.slice(2);
 if (!out) {
-    console.error('usage: make_captions.mjs MAIN_WINDOW.cpp WINDOW_EN.ts PAGE_EN.ts OUT.js');
+    console.error('usage: make_captions.mjs MAIN_WINDOW.cpp COMMAND_TABLE.cpp WINDOW_EN.ts PAGE_EN.ts OUT.js');
     process.exit(2);
 }
 
@@ -81,6 +82,10 @@ const english = Object.assign({}, ...Object.values(window_texts), window_texts['
 for (const [key, { caption }] of Object.entries(controls)) {
     if (/[А-Яа-яЁё]/.test(caption) && !english[caption])
         fail(`the caption of ${key}, '${caption}', has no English translation in ${window_ts}`);
+}
+for (const call of readFileSync(command_table, 'utf8').matchAll(/window_text\(\s*"[^"]*",\s*((?:"(?:[^"\\]|\\.)*"\s*)+)\)/g)) {
+    const text = string_literals(call[1]).join('');
+    if (!english[text]) fail(`${command_table}: '${text}' has no English translation in ${window_ts} (make translations)`);
 }
 for (const [source, translation] of Object.entries(english)) {
     if (!translation) fail(`'${source}' has no English translation`);

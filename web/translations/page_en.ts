@@ -148,5 +148,69 @@
         <source>Загрузить снимок в Спектрум (.z80, .sna)</source>
         <translation>Load a snapshot into the Spectrum (.z80, .sna)</translation>
     </message>
+    <message>
+        <source>Настройки лабиринта</source>
+        <translation>Maze options</translation>
+    </message>
+    <message>
+        <source>Настройки файлов</source>
+        <translation>File options</translation>
+    </message>
+    <message>
+        <source>Убрать: %1</source>
+        <translation>Remove: %1</translation>
+    </message>
+    <message>
+        <source>чернила: %1, бумага: %2</source>
+        <translation>ink %1, paper %2</translation>
+    </message>
+    <message>
+        <source>, яркость</source>
+        <translation>, bright</translation>
+    </message>
+    <message>
+        <source>, мигание</source>
+        <translation>, flashing</translation>
+    </message>
+    <message>
+        <source>чёрный</source>
+        <translation>black</translation>
+    </message>
+    <message>
+        <source>синий</source>
+        <translation>blue</translation>
+    </message>
+    <message>
+        <source>красный</source>
+        <translation>red</translation>
+    </message>
+    <message>
+        <source>пурпурный</source>
+        <translation>magenta</translation>
+    </message>
+    <message>
+        <source>зелёный</source>
+        <translation>green</translation>
+    </message>
+    <message>
+        <source>голубой</source>
+        <translation>cyan</translation>
+    </message>
+    <message>
+        <source>жёлтый</source>
+        <translation>yellow</translation>
+    </message>
+    <message>
+        <source>белый</source>
+        <translation>white</translation>
+    </message>
+    <message>
+        <source>Грань стены</source>
+        <translation>Wall face</translation>
+    </message>
+    <message>
+        <source>грань %1</source>
+        <translation>face %1</translation>
+    </message>
 </context>
 </TS>

@@ -433,6 +433,25 @@
     </message>
 </context>
 <context>
+    <name>vistrel::maze_options</name>
+    <message>
+        <source>Картинка грани стены %1:</source>
+        <translation>Picture of wall face %1:</translation>
+    </message>
+    <message>
+        <source>Атрибут грани стены %1:</source>
+        <translation>Attribute of wall face %1:</translation>
+    </message>
+    <message>
+        <source>Атрибут там, где стены нет:</source>
+        <translation>Attribute where no wall shows:</translation>
+    </message>
+    <message>
+        <source>Пол и потолок:</source>
+        <translation>Floor and ceiling:</translation>
+    </message>
+</context>
+<context>
     <name>vistrel::menu_file_dialog</name>
     <message>
         <source>Снимок для Спектрума</source>
