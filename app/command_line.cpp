@@ -193,6 +193,13 @@ class command_run {
                           " wide, less than the face width of " + std::to_string(face_width) +
                           ": its walls stand apart");
         };
+        engine_->maze_show_torn = [this](int32_t late_moves, int32_t moves, int64_t late) {
+            warning_.warn("the maze's show may tear: on " + std::to_string(late_moves) + " of " +
+                          count_of(moves, "move", "moves") + " of the map it can end up to " +
+                          std::to_string(late) +
+                          " T-states after the beam comes to its rows, so that a frame shows "
+                          "parts of both views");
+        };
         engine_->points_outside_file_size = [this](int32_t outside, int32_t width, int32_t height) {
             warning_.warn(count_of(outside, "point", "points") + " of " + point_file_name +
                           (outside == 1 ? " lies" : " lie") + " outside the file width " +

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // T-states of one step of the maze program (maze_compose, then maze_show: the view composed and
-// shown) for the sample face with the default settings over every open cell and facing of the
-// sample map, measured on the emulated Z80 that the tests use (an uncontended 48K machine),
-// and the bytes of the program's parts. Then the same steps as the beam of a 48K shows them,
-// with its contention, the keys pressed as a player presses them: frames from the key press
-// to the first frame that shows the new view whole, torn frames, lost frame interrupts. The
-// face is imported in a fresh temporary directory.
+// shown, without the show's waits for the frame interrupt and for the beam) for the sample face
+// with the default settings over every open cell and facing of the sample map, measured on the
+// emulated Z80 that the tests use (an uncontended 48K machine), and the bytes of the program's
+// parts. Then the same steps as the beam of a 48K shows them, with its contention, the keys pressed
+// as a player presses them: frames from the key press to the first frame that shows the new view
+// whole, torn frames, lost frame interrupts. The face is imported in a fresh temporary directory.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -48,8 +48,27 @@ struct place {
 // The program with nothing but its bytes in memory, its routines called one at a time.
 class maze_routines {
   public:
-    explicit maze_routines(const maze_layout& layout) {
+    explicit maze_routines(const maze_layout& layout)
+        : renderer_(assembled_maze_renderer(layout.attributes)) {
         machine_.load(layout.origin, layout.bytes);
+        // Frame interrupts, for the show that waits for one; the time it waits for it and for
+        // the beam is not counted.
+        machine_.set_interrupt_period(frame_t_states);
+        machine_.set_instruction_observer([this](uint16_t pc) {
+            const int64_t now = machine_.t_states();
+            if (machine_.memory()[last_pc_] == 0x76 ||
+                (last_pc_ >= renderer_.show_wait && last_pc_ < renderer_.show_waited))
+                waited_ += now - last_at_;
+            if (pc == sentinel && returned_at_ < 0) returned_at_ = now;
+            last_pc_ = pc;
+            last_at_ = now;
+        });
+        machine_.memory()[0xFDFD] = 0xFB;  // the handler that the program's start makes: EI,
+        machine_.memory()[0xFDFE] = 0xED;  // RETI (vector FDh, I = FEh)
+        machine_.memory()[0xFDFF] = 0x4D;
+        for (int k = 0; k < 257; ++k) machine_.memory()[0xFE00 + k] = 0xFD;
+        machine_.set(testing::z80_machine::reg::i, 0xFE);
+        machine_.set(testing::z80_machine::reg::im, 2);
         // The stack below the interrupt handler, and the attributes' indices in their place,
         // as the program's start sets them up.
         machine_.set(testing::z80_machine::reg::sp, 0xFDFC);
@@ -67,16 +86,29 @@ class maze_routines {
         memory[renderer::maze_y] = static_cast<uint8_t>(p.y);
         memory[renderer::maze_facing] = static_cast<uint8_t>(p.f);
         const int64_t compose = call(renderer::maze_compose);
-        return {compose, call(renderer::maze_show)};
+        waited_ = 0;
+        const int64_t show = call(renderer::maze_show);
+        return {compose, show - waited_};
     }
 
   private:
+    // The T-states from the call to the return, through the HALTs of the routine (the
+    // sentinel's HALT halts again after an interrupt).
     int64_t call(uint16_t entry) {
-        const testing::z80_machine::run_result r = machine_.call(entry, sentinel, call_limit);
-        if (!r.halted) throw error("a maze routine did not return");
-        return r.t_states;
+        const uint8_t again[2] = {0x18, 0xFD};  // JR back to the HALT
+        machine_.load(sentinel + 1, again);
+        const int64_t start = machine_.t_states();
+        returned_at_ = -1;
+        machine_.call(entry, sentinel, call_limit);
+        while (returned_at_ < 0 && machine_.t_states() - start < call_limit)
+            machine_.run(frame_t_states, false);
+        if (returned_at_ < 0) throw error("a maze routine did not return");
+        return returned_at_ - start;
     }
+    const maze_renderer& renderer_;
     testing::z80_machine machine_;
+    uint16_t last_pc_ = 0;
+    int64_t last_at_ = 0, waited_ = 0, returned_at_ = -1;
 };
 
 struct spread {

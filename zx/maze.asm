@@ -19,22 +19,24 @@
 ;   maze_compose  finds the map bytes of the blocks, walks each group's decision, lists the
 ;                 groups whose outcome changed since the last view, and composes from their far
 ;                 layers the cells that the near blocks leave partly open (all off the screen);
-;   maze_show     copies the listed cells' bytes (and attributes) to the screen, started just
-;                 after a frame interrupt and ordered from the top of the screen down.
+;   maze_show     copies the listed cells' bytes (and attributes) to the screen, from the top
+;                 of the screen down behind the beam, from the next frame interrupt on.
 ;
 ; The views' data (maze_data):
 ;   the header below: the map's size and start, the rows of blocks, the attributes, the number
 ;     of groups and the tables' addresses;
 ;   compose_groups: code, one part per group of cells, that tests the group's blocks (their map
-;     bytes at BLOCKS), leaves BC = the outcome's record, and with HL = where the group's last
+;     bytes at BLOCKS); before a band's first group, HL = the band's time and a call of
+;     band_mark; leaves BC = the outcome's record, and with HL = where the group's last
 ;     outcome is kept (in lasts) calls group_tail, which puts BC on the show list at DE when it
 ;     is another; after the groups of a band of rows with far cells, HL = the band's far groups
 ;     and a call of compose_far; a RET at the end;
 ;   the map: a byte per cell, 32 to a row, 0 open, else the face of its wall;
 ;   the rows of blocks: per row DEFB its depth, its first column (both signed), its columns;
 ;   the patterns: eight bytes each, at addresses divisible by 8;
-;   the outcomes' records, each at an even address: DEFB its inline cells, shared cells, paper
-;     cells; per paper cell DEFW its screen address; per inline cell DEFW its address and DEFB
+;   the outcomes' records, each at an even address: DEFW the least time that its show takes
+;     and the most, negative (in units of 2 T-states, as show_view counts them), DEFB its
+;     inline cells, shared cells, paper cells; per paper cell DEFW its screen address; per inline cell DEFW its address and DEFB
 ;     its eight bytes; per shared cell DEFW its address and its pattern. A record of a group
 ;     with far cells has in the word before it its partial cells (0: none): per cell DEFW the
 ;     far cell, what the near layers draw in it and what they cover (patterns; 0 and 0 for
@@ -104,6 +106,8 @@ maze_reset:
 maze_x:         defb 0
 maze_y:         defb 0
 maze_facing:    defb 0
+; The frame interrupts taken since the start, counted by the program's own handler.
+maze_frames:    defw 0
 
         if MAZE_PROGRAM
 start_up:
@@ -112,6 +116,10 @@ start_up:
         ld a,BORDER
         out (0FEh),a
         call set_up_interrupts
+        ld a,0C3h               ; the handler: a jump to frame_interrupt
+        ld (HANDLER),a
+        ld hl,frame_interrupt
+        ld (HANDLER + 1),hl
         call clear_screen
         ld a,(open_attribute)   ; where no wall shows
         ld hl,5800h
@@ -178,11 +186,21 @@ bump_frame:
         out (0FEh),a
         jr walk
 
-; Composes the view from the player's cell and shows it at the next frame interrupt.
+; Composes the view from the player's cell and shows it from the next frame interrupt on.
 redraw:
         call maze_compose
-        halt
         jp maze_show
+
+; The frame interrupt: counts the frame. The show's clock counts on its time: 106 T-states from
+; the interrupt to the instruction after the HALT that waited for it.
+frame_interrupt:
+        push hl
+        ld hl,(maze_frames)
+        inc hl
+        ld (maze_frames),hl
+        pop hl
+        ei
+        reti
 
         if defined MAZE_KEY_SCRIPT
 ; The recording build (scripts/maze-screenshot) takes its keys from a script instead of the
@@ -419,6 +437,17 @@ group_changed:
         ld (hl),c
         inc hl
         ld (hl),b
+        inc hl
+        ex de,hl
+        ret
+
+; A band's mark onto the show list at DE: HL = the time after the frame interrupt, in units
+; of 4 T-states, after which the beam has drawn the band's last line.
+band_mark:
+        ex de,hl
+        ld (hl),e
+        inc hl
+        ld (hl),d
         inc hl
         ex de,hl
         ret
@@ -757,14 +786,100 @@ put_attribute macro index
         endif
         endm
 
-; Copies the records of the show list to the screen. Call it just after a frame interrupt. It
-; keeps the interrupts off while it runs (the stack pointer reads the cells) and restores
-; them as they were. Changes every register but SP, alternates included.
-show_view:
-        ld a,i                  ; P/V = the interrupts' state
-        push af
+; The show's clock, in units of 2 T-states from the frame interrupt that the show waits for:
+; IX the least time that it can be (the costs without the display's contention), IY the time
+; left to SHOW_LIMIT after the most that it can be (with the most contention). Every entry of
+; the show list adds its costs: a record the two words before its counts, a far cell FAR_LEAST
+; and FAR_MOST, a band's mark MARK_LEAST and MARK_MOST. An entry that might end after
+; SHOW_LIMIT waits for the next frame interrupt with the interrupts on, so that none is lost.
+SHOW_LIMIT      equ 34744       ; (69888 - 400) / 2: time enough for the EI and the HALT
+START_LEAST     equ 79          ; the first entry starts 158 to 174 T after the interrupt
+START_MOST      equ 87
+AFTER_INTERRUPT equ 30000       ; the least time after an interrupt in the show: past every
+                                ; band's mark of the frame before
+RESUMED_MOST    equ 93          ; from the interrupt to where the show goes on, 186 T
+WAIT_STEP       equ 40          ; a step of the wait for the beam, 80 T
+MARK_LEAST      equ 88          ; a band's mark, the wait's steps aside: 176 to 274 T
+MARK_MOST       equ 137
+        if MAZE_ATTRIBUTES
+FAR_LEAST       equ 185         ; a far cell: 370 T, 114 more at the most
+FAR_MOST        equ 242
+        else
+FAR_LEAST       equ 144         ; 288 T, 108 more at the most
+FAR_MOST        equ 198
+        endif
+
+; Waits for the next frame interrupt with the interrupts on, then goes on with them off, the
+; clock counting from the interrupt; `most` = the negative most time of the entry going on.
+wait_interrupt macro most
+        ld sp,(show_stack)
+        ei
+        halt
         di
+        ld ix,AFTER_INTERRUPT
+        ld iy,SHOW_LIMIT - RESUMED_MOST
+        add iy,most
+        endm
+
+; A band's mark: the time, in units of 4 T-states from the interrupt, after which the beam has
+; drawn the band's last line. Where entries of the band follow, the show waits until then.
+show_mark:
+        or a
+        jp z,show_done
+        inc hl                  ; the next entry: none of the band where it is a mark or the end
+        ld a,(hl)
+        dec hl
+        cp 60h
+        jr c,show_mark_empty
+        ex de,hl
+        add hl,hl               ; in units of 2 T-states
+        ld sp,(show_stack)      ; off the record that the stack pointer read
+        push ix
+        pop bc
+        or a
+        sbc hl,bc
+        jr c,show_mark_passed
+        jr z,show_mark_passed
+show_wait:
+        ld bc,WAIT_STEP
+        add ix,bc
+        ld bc,-WAIT_STEP
+        add iy,bc
+        jr nc,show_wait_late
+        add hl,bc               ; carry: another step
+        jr c,show_wait
+show_waited:
+show_mark_passed:
+        ex de,hl
+show_mark_empty:
+        ld bc,MARK_LEAST
+        add ix,bc
+        ld bc,-MARK_MOST
+        add iy,bc
+        jr nc,show_mark_late
+        exx
+        jp show_record
+show_wait_late:
+        ex de,hl
+show_mark_late:
+        wait_interrupt bc
+        exx
+        jp show_record
+
+; Copies the records of the show list to the screen, behind the beam: it waits for the next
+; frame interrupt, and starts each band of rows once the beam has drawn the band's last line
+; (the band's mark on the list says when), so that the frame of the interrupt shows the old view
+; and the next frame the new one, when the layout finds that the most time the records take
+; lets them end before the beam draws them again. The interrupts are off while it copies (the
+; stack pointer reads the cells) but never when a frame interrupt comes, and on when it
+; returns. Changes every register but SP, alternates, IX and IY included.
+show_view:
         ld (show_stack),sp
+        ei
+        halt
+        di
+        ld ix,START_LEAST
+        ld iy,SHOW_LIMIT - START_MOST
         ld hl,(show_list_address)
         exx
 show_record:
@@ -774,8 +889,8 @@ show_record:
         ld d,(hl)
         inc hl
         ld a,d
-        or a
-        jp z,show_done
+        cp 60h                  ; a mark or the end, below every record
+        jr c,show_mark
         ex de,hl
         ld sp,hl
         ex de,hl
@@ -783,6 +898,12 @@ show_record:
         exx
         rra
         jp c,show_far_cell      ; a far cell's record lies at an odd address
+        pop de                  ; the record's least time
+        add ix,de
+        pop de                  ; its most, negative
+        add iy,de
+        jp nc,show_record_late
+show_record_counts:
         pop bc                  ; C = inline cells, B = shared cells
         ld (show_counts),bc
         pop de                  ; E = paper cells
@@ -843,8 +964,19 @@ show_shared_cell:
         put_attribute c
         djnz show_shared_cell
         jp show_record
+show_record_late:
+        ld (show_resume),sp
+        wait_interrupt de
+        ld sp,(show_resume)
+        jp show_record_counts
 ; A far cell: its address and its eight bytes.
 show_far_cell:
+        ld de,FAR_LEAST
+        add ix,de
+        ld de,-FAR_MOST
+        add iy,de
+        jp nc,show_far_late
+show_far_resume:
         pop hl
         take_index c
         rept 3
@@ -860,10 +992,13 @@ show_far_cell:
         ld (hl),d
         put_attribute c
         jp show_record
+show_far_late:
+        ld (show_resume),sp
+        wait_interrupt de
+        ld sp,(show_resume)
+        jp show_far_resume
 show_done:
         ld sp,(show_stack)
-        pop af
-        ret po
         ei
         ret
 
@@ -888,6 +1023,7 @@ rows_left:      defb 0
 columns_left:   defb 0
 row_at:         defw 0
 show_stack:     defw 0
+show_resume:    defw 0          ; where the show goes on in its record after an interrupt
 show_counts:    defw 0          ; of the record being shown: inline cells, shared cells
 show_at:        defw 0
 far_cell_at:    defw 0

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zx/maze_code.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace vistrel {
@@ -90,7 +92,86 @@ void add_decision(std::vector<code_line>& code, std::size_t g, const plan_shape&
     if (code.back().jump == jump_kind::always && code.back().target == done) code.pop_back();
 }
 
+// The show's clock (zx/maze.asm): units of 2 T-states, SHOW_LIMIT and the other constants.
+constexpr int64_t show_limit = 34744, start_least = 79, start_most = 87, after_interrupt = 30000,
+                  wait_step = 40, mark_least = 88, mark_most = 137;
+// From the interrupt to where the show goes on after it, at the most.
+constexpr int64_t resumed_most = 93;
+constexpr int64_t frame_length = 69888, line_length = 224, first_display_read = 14335;
+constexpr int64_t contention_most = 6;
+
+int64_t units_down(int64_t t) { return t / 2; }
+int64_t units_up(int64_t t) { return (t + 1) / 2; }
+
 }  // namespace
+
+show_time record_show_time(int32_t paper, int32_t inlined, int32_t shared, bool attributes,
+                           int32_t contended_reads) {
+    // From the list's entry to the next: reading it and the record's costs and counts, then
+    // each kind's loop (a count of 0 skips it), 5 T less for the last cell of a loop.
+    int64_t t = 84 + 60 + 46;
+    const int64_t cell_extra = attributes ? 82 : 0;
+    t += paper > 0 ? 19 + (111 + cell_extra) * paper - 5 : 20;
+    t += inlined > 0 ? 28 + (147 + cell_extra) * inlined - 5 : 29;
+    t += shared > 0 ? 31 + (201 + cell_extra) * shared - 5 + 10 : 27;
+    const int64_t writes = (8 + (attributes ? 1 : 0)) * int64_t{paper + inlined + shared};
+    return {t, t + contention_most * (writes + contended_reads)};
+}
+
+int32_t band_mark_time(int32_t band) {
+    const int64_t last_row = std::min<int64_t>((band + 1) * band_rows, 24) - 1;
+    // The attribute of the last line's last column is read 126 T-states into the line; a
+    // margin of a few T-states for machines that time the beam a little otherwise.
+    const int64_t drawn = first_display_read + line_length * (8 * last_row + 7) + 126 + 12;
+    const int64_t mark = (drawn + 3) / 4;
+    return static_cast<int32_t>(mark + mark % 2);
+}
+
+int64_t band_deadline(int32_t band) {
+    return frame_length + first_display_read + line_length * 8 * band_rows * band + 2 - 12;
+}
+
+int64_t show_lateness(const std::vector<int32_t>& bands, const std::vector<show_entry>& list,
+                      bool attributes) {
+    const show_time far = attributes ? show_time{2 * 185, 2 * 242} : show_time{2 * 144, 2 * 198};
+    int64_t least = start_least, left = show_limit - start_most;
+    int64_t interrupts = 0;  // taken in the show
+    int64_t late = std::numeric_limits<int64_t>::min();
+    // Past SHOW_LIMIT at the most: the show waits for the interrupt, and its clock counts on
+    // from it with the rest of the entry.
+    const auto take = [&](int64_t most) {
+        if ((left -= most) >= 0) return;
+        ++interrupts;
+        least = after_interrupt;
+        left = show_limit - resumed_most - most;
+    };
+    std::size_t at = 0;
+    for (const int32_t band : bands) {
+        const bool entries = at < list.size() && list[at].band == band;
+        const int64_t until = 2 * int64_t{band_mark_time(band)};
+        if (entries && least < until) {
+            for (int64_t h = until - least;; h -= wait_step) {
+                least += wait_step;
+                if ((left -= wait_step) < 0) {
+                    left += wait_step;
+                    take(wait_step);
+                    break;
+                }
+                if (h < wait_step) break;
+            }
+        }
+        least += mark_least;
+        take(mark_most);
+        for (; at < list.size() && list[at].band == band; ++at) {
+            const show_time& t = list[at].far ? far : list[at].time;
+            least += units_down(t.least);
+            take(units_up(t.most));
+            const int64_t most_end = frame_length * interrupts + 2 * (show_limit - left);
+            late = std::max(late, most_end - band_deadline(band));
+        }
+    }
+    return late;
+}
 
 std::vector<cell_group> group_cells(const maze_plan& plan) {
     std::vector<cell_group> groups;
@@ -144,6 +225,11 @@ std::vector<code_line> decision_code(const std::vector<cell_group>& groups, cons
         start.comment = std::to_string(group.cells.size()) + " cells from row " +
                         std::to_string(group.cells.front()->row);
         code.push_back(start);
+        if (g == 0 || groups[g - 1].band != group.band) {
+            code.push_back(instruction(z80::ld_hl_nn, std::to_string(band_mark_time(group.band)), 0,
+                                       "the band's mark: the beam has drawn it then"));
+            code.push_back(instruction(z80::call_nn, "band_mark"));
+        }
         const std::string done = "g" + std::to_string(g) + "_done";
         add_decision(code, g, plan.shapes[static_cast<std::size_t>(group.shape)], plan, done);
         code.push_back(

@@ -16,9 +16,39 @@ namespace vistrel {
 // its outcome to group_tail, which puts the group on the show list when the outcome is another
 // than the last time; after each band of rows with far cells, the call of compose_far.
 
-// The show copies band after band from the top: the cells of a band must be on the screen
-// before the beam comes to the band in the frame after the one the copy starts in.
+// The show copies band after band from the top, behind the beam: it starts a band once the
+// beam has drawn the band's last line in the frame that the show starts in, and the band's
+// cells must be on the screen before the beam comes to the band in the next frame.
 inline constexpr int32_t band_rows = 8;
+
+// The show's costs (show_view of zx/maze.asm), in T-states from the frame interrupt that it
+// waits for: the least without the display's contention, the most with 6 T-states more for every
+// access to contended memory (the screen, and the data below 8000h).
+struct show_time {
+    int64_t least = 0, most = 0;
+};
+// A record of the cells of each kind; `contended_reads` of its bytes and patterns below 8000h.
+show_time record_show_time(int32_t paper, int32_t inlined, int32_t shared, bool attributes,
+                           int32_t contended_reads);
+// The mark of band `band`: the time after the interrupt, in units of 4 T-states (even, below
+// 6000h), after which the beam has drawn every byte of the band's rows.
+int32_t band_mark_time(int32_t band);
+// The time after the interrupt at which the beam draws the first line of band `band` in the
+// next frame: the band's cells must be written before, for the next frame to show them.
+int64_t band_deadline(int32_t band);
+
+// An entry of the show list: a group's record, or a far cell.
+struct show_entry {
+    int32_t band;
+    show_time time;
+    bool far = false;
+};
+// How many T-states after its band's deadline the show of `list` (in the list's order: each
+// band's groups, then its far cells) can end at the most, the show's clock counting as the
+// Z80's does; `bands` the bands that have a mark, in order. 0 or less where every frame shows
+// the old view whole or the new one.
+int64_t show_lateness(const std::vector<int32_t>& bands, const std::vector<show_entry>& list,
+                      bool attributes);
 
 // Cells of one shape in one band of rows, at most a count byte's worth, row by row; `far`
 // where some outcome leaves a cell to its far layers.

@@ -10,6 +10,7 @@
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
 #include "zx/file_formats.h"
+#include "zx/maze_layout.h"
 #include "zx/maze_program.h"
 #include "zx/program_file.h"
 
@@ -32,8 +33,12 @@ void write_maze(engine& e, const std::string& map_file, const std::string& file)
     // and the map do not.
     if (write == write_maze_picture) return write(file, scene);
     try {
+        maze_layout layout = lay_out_maze(scene);
+        if (layout.late_moves > 0 && e.maze_show_torn)
+            e.maze_show_torn(layout.late_moves, layout.walk_moves, layout.show_lateness);
         if (program)
-            write_program_file(file, (*program)(build_maze_program(scene)));
+            write_program_file(file, (*program)(spectrum_program{layout.origin, layout.origin,
+                                                                 std::move(layout.bytes)}));
         else
             write(file, scene);
     } catch (error& failure) {

@@ -2,9 +2,11 @@
 #include "zx/maze_layout.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "base/error.h"
@@ -98,6 +100,81 @@ std::vector<data_piece> pieces_of(const placed_maze& maze) {
     return pieces;
 }
 
+// The most lateness of the show (show_lateness) over every move of the map: from every open
+// cell and facing a turn either way, and a step forward and back where it is open. The list
+// is the compose's: the record of every group whose outcome changed, then per band every far
+// cell that the new outcome leaves to its far layers (the compose lists no more of them).
+struct walk_late {
+    int64_t most = std::numeric_limits<int64_t>::min();
+    int32_t moves = 0, late_moves = 0;
+    std::vector<maze_layout::move_lateness> each;
+};
+walk_late walk_lateness(const placed_maze& maze) {
+    const maze_plan& plan = maze.plan;
+    const maze_map& map = maze.map;
+    std::vector<int32_t> bands;
+    for (std::size_t g = 0; g < maze.groups.size(); ++g)
+        if (g == 0 || maze.groups[g - 1].band != maze.groups[g].band)
+            bands.push_back(maze.groups[g].band);
+    // Each group's record times, by outcome.
+    std::vector<std::vector<show_time>> times(maze.groups.size());
+    for (std::size_t g = 0; g < maze.groups.size(); ++g) {
+        const plan_shape& shape = plan.shapes[static_cast<std::size_t>(maze.groups[g].shape)];
+        for (int32_t o = 0; o < shape.outcomes; ++o) times[g].push_back(record_time(maze, g, o));
+    }
+    const auto outcomes = [&](int32_t x, int32_t y, facing f) {
+        std::vector<uint8_t> bytes;
+        for (const maze_block& b : plan.blocks) {
+            const map_cell c = cell_ahead(x, y, f, b.d, b.j);
+            bytes.push_back(map.face_at(c.x, c.y));
+        }
+        std::vector<int32_t> out;
+        for (const cell_group& group : maze.groups)
+            out.push_back(shape_outcome(plan.shapes[static_cast<std::size_t>(group.shape)], bytes));
+        return out;
+    };
+    walk_late late;
+    std::vector<show_entry> list;
+    for (int32_t y = 0; y < map.height; ++y)
+        for (int32_t x = 0; x < map.width; ++x) {
+            if (map.is_wall(x, y)) continue;
+            for (int f = 0; f < 4; ++f) {
+                const auto from = static_cast<facing>(f);
+                const std::vector<int32_t> before = outcomes(x, y, from);
+                std::vector<std::tuple<int32_t, int32_t, facing>> moves{
+                    {x, y, static_cast<facing>((f + 1) % 4)},
+                    {x, y, static_cast<facing>((f + 3) % 4)}};
+                for (const int32_t d : {1, -1}) {
+                    const map_cell c = cell_ahead(x, y, from, d, 0);
+                    if (!map.is_wall(c.x, c.y)) moves.emplace_back(c.x, c.y, from);
+                }
+                for (const auto& [tx, ty, tf] : moves) {
+                    const std::vector<int32_t> after = outcomes(tx, ty, tf);
+                    list.clear();
+                    for (std::size_t g = 0; g < maze.groups.size(); ++g) {
+                        const cell_group& group = maze.groups[g];
+                        if (after[g] != before[g])
+                            list.push_back(
+                                {group.band, times[g][static_cast<std::size_t>(after[g])]});
+                        const bool band_ends =
+                            g + 1 == maze.groups.size() || maze.groups[g + 1].band != group.band;
+                        if (!band_ends) continue;
+                        for (std::size_t k = g + 1; k-- > 0 && maze.groups[k].band == group.band;)
+                            for (const plan_cell* cell : maze.groups[k].cells)
+                                if (cell->outcomes[static_cast<std::size_t>(after[k])].partial)
+                                    list.push_back({group.band, {}, true});
+                    }
+                    const int64_t l = show_lateness(bands, list, maze.renderer.attributes);
+                    late.most = std::max(late.most, l);
+                    ++late.moves;
+                    late.late_moves += l > 0 ? 1 : 0;
+                    late.each.push_back({x, y, from, tx, ty, tf, l});
+                }
+            }
+        }
+    return late;
+}
+
 // What a plan needs, laid out, or the bytes it needs and those free.
 struct attempt {
     std::optional<maze_layout> layout;
@@ -134,7 +211,10 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target
     for (const code_line& line : code) sizes.decisions += line.size();
     sizes.map = maze_header_size + static_cast<std::size_t>(maze_map_stride * scene.map.height) +
                 3 * plan.rows.size() + (renderer.attributes ? maze_attribute_indices : 0);
-    sizes.tables = 5 * groups.size() + 2 * plan.far_cells.size() + 2;
+    int32_t bands = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        bands += g == 0 || groups[g - 1].band != groups[g].band ? 1 : 0;
+    sizes.tables = 5 * groups.size() + 2 * plan.far_cells.size() + 2 * bands + 2;
 
     // Upward from maze_data: the header, the code, the map, the rows and the attributes, the
     // pieces as far as they fit and the tables; the other pieces below 8000h.
@@ -206,6 +286,13 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target
     symbols["BLOCKS"] = renderer_symbols::BLOCKS;
     symbols["group_tail"] = renderer.group_tail;
     symbols["compose_far"] = renderer.compose_far;
+    symbols["band_mark"] = renderer.band_mark;
+
+    const walk_late late = walk_lateness(maze);
+    layout.show_lateness = late.most;
+    layout.walk_moves = late.moves;
+    layout.late_moves = late.late_moves;
+    layout.moves = late.each;
 
     layout.origin = maze.origin;
     layout.groups = static_cast<int32_t>(groups.size());

@@ -41,6 +41,22 @@ struct maze_layout {
     int32_t far_cells = 0;  // cells composed from their far layers
     int32_t far_depth = 0;  // the depth from which layers are far
     bool attributes = false;
+    // Over every move of the map (a turn either way from every open cell and facing, a step
+    // forward and back where open): how many T-states after the beam comes to its rows in the
+    // next frame the show can end at the most (0 or less: every frame of every move shows the
+    // old view whole or the new one), the moves, and those whose show can end late.
+    int64_t show_lateness = 0;
+    int32_t walk_moves = 0, late_moves = 0;
+    // Each move's lateness, in the order above: from every open cell row by row, each facing
+    // from north, the turn right, the turn left, the step forward, the step back.
+    struct move_lateness {
+        int32_t x, y;
+        facing f;
+        int32_t to_x, to_y;
+        facing to_f;
+        int64_t late;
+    };
+    std::vector<move_lateness> moves;
 };
 
 // Lays out the maze of the scene. Raises an error giving the bytes needed and the bytes free,

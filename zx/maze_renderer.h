@@ -12,11 +12,13 @@ namespace vistrel {
 // code does not.
 struct maze_renderer {
     bool attributes;
-    std::span<const uint8_t> code;  // from MAZE_ORG
-    uint16_t maze_data;             // the views' data: the header, then compose_groups
-    uint16_t compose_groups;        // the groups' code
-    uint16_t compose_far;           // the far cells' composition of a band (HL: its far groups)
-    uint16_t group_tail;            // a group's end (BC its outcome, HL its last outcome)
+    std::span<const uint8_t> code;    // from MAZE_ORG
+    uint16_t maze_data;               // the views' data: the header, then compose_groups
+    uint16_t compose_groups;          // the groups' code
+    uint16_t compose_far;             // the far cells' composition of a band (HL: its far groups)
+    uint16_t group_tail;              // a group's end (BC its outcome, HL its last outcome)
+    uint16_t band_mark;               // a band's mark onto the show list (HL: its time)
+    uint16_t show_wait, show_waited;  // the show's loop that waits for the beam, and its end
 };
 
 // The assembled variant that writes attributes or not.

@@ -88,7 +88,8 @@ class program_writer {
 };
 
 uint16_t address_of(const placed_maze& maze, const std::string& name) {
-    if (name == "0") return 0;
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos)
+        return static_cast<uint16_t>(std::stoul(name));
     return maze.symbols.at(name);
 }
 std::pair<std::string, uint16_t> word_of(const placed_maze& maze, const std::string& name,
@@ -138,6 +139,41 @@ void pad_piece(program_writer& w, const placed_maze& maze, const piece_shape& sh
     if (after > 0) w.text("        defs " + std::to_string(after) + "\n");
 }
 
+}  // namespace
+
+show_time record_time(const placed_maze& maze, std::size_t g, int32_t outcome) {
+    const auto o = static_cast<std::size_t>(outcome);
+    int32_t counts[3] = {};  // paper, inline, shared
+    int32_t bytes = 8;       // the costs and counts that the show pops
+    int32_t pattern_reads = 0;
+    for (const plan_cell* cell : maze.groups[g].cells) {
+        const plan_outcome& out = cell->outcomes[o];
+        switch (kind_of(maze, out)) {
+            case cell_kind::paper:
+                ++counts[0];
+                bytes += 2;
+                break;
+            case cell_kind::inline_ink:
+                ++counts[1];
+                bytes += 10;
+                break;
+            case cell_kind::shared_ink:
+                ++counts[2];
+                bytes += 4;
+                if (address_of(maze, maze.pattern_name(out.ink)) < assembled::maze::MAZE_ORG)
+                    pattern_reads += 8;
+                break;
+            case cell_kind::partial:
+                break;
+        }
+    }
+    const bool below = address_of(maze, record_label(g, outcome)) < assembled::maze::MAZE_ORG;
+    return record_show_time(counts[0], counts[1], counts[2], maze.renderer.attributes,
+                            (below ? bytes : 0) + pattern_reads);
+}
+
+namespace {
+
 void write_piece(program_writer& w, const placed_maze& maze, const data_piece& piece) {
     pad_piece(w, maze, shape_of(maze, piece));
     switch (piece.what) {
@@ -178,6 +214,12 @@ void write_piece(program_writer& w, const placed_maze& maze, const data_piece& p
                 if (kind == cell_kind::shared_ink) shared.push_back(cell);
             }
             w.label(label_of(piece));
+            const show_time time = record_time(maze, g, piece.outcome);
+            const auto least = static_cast<uint16_t>(time.least / 2);
+            const auto most = static_cast<uint16_t>(-((time.most + 1) / 2));
+            w.words_line(
+                {{std::to_string(least), least}, {"-" + std::to_string((time.most + 1) / 2), most}},
+                "the least and the most time of its show, in units of 2 T-states");
             w.bytes_line({static_cast<uint8_t>(inlined.size()), static_cast<uint8_t>(shared.size()),
                           static_cast<uint8_t>(paper.size())},
                          "inline cells, shared cells, paper cells");
@@ -574,7 +616,7 @@ piece_shape shape_of(const placed_maze& maze, const data_piece& piece) {
         }
         case data_piece::kind::record: {
             const std::size_t before = maze.groups[piece.index].far ? 2 : 0;
-            std::size_t size = before + 3;
+            std::size_t size = before + 4 + 3;
             for (const plan_cell* cell : maze.groups[piece.index].cells) {
                 const cell_kind kind =
                     kind_of(maze, cell->outcomes[static_cast<std::size_t>(piece.outcome)]);

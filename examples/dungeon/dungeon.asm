@@ -61,11 +61,10 @@ play:
         call redraw
         jr play
 
-; The view composed from where the player stands, shown right after the next frame
-; interrupt, then the panel.
+; The view composed from where the player stands, shown from the next frame interrupt on
+; (maze_show waits for it), then the panel.
 redraw:
         call maze_compose
-        halt
         call maze_show
         jp draw_panel
 

@@ -173,12 +173,11 @@ static void draw_panel(void) {
     print_at(13, PANEL_COLUMN, messages[message], PANEL);
 }
 
-// The view composed from where the player stands, shown right after the next frame
-// interrupt, then the panel.
+// The view composed from where the player stands, shown from the next frame interrupt on,
+// then the panel.
 static void redraw(void) {
     maze_compose();
-    wait_for_frame();
-    maze_show();
+    maze_show();  // from the next frame interrupt on: it waits for it
     draw_panel();
 }
 

@@ -112,6 +112,8 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
     auto& memory = machine.memory();
     const auto play = at.at("play");
     ASSERT_TRUE(machine.run_to(play, 60 * frame_t_states));
+    // The frames of the game's set-up, with the interrupts off, before its first wait.
+    const std::size_t lost_at_start = machine.lost_interrupts().size();
 
     // The frame around the window, as the game drew it.
     std::vector<uint8_t> frame;
@@ -237,9 +239,10 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
     const uint32_t counted = memory[at.at("frames")] | memory[at.at("frames") + 1] << 8 |
                              memory[at.at("frames") + 2] << 16 |
                              static_cast<uint32_t>(memory[at.at("frames") + 3]) << 24;
+    // Every frame since the set-up counted: none lost, in the renderer's show or elsewhere.
     EXPECT_EQ(counted, machine.interrupts_accepted());
+    EXPECT_EQ(machine.lost_interrupts().size(), lost_at_start);
     EXPECT_GT(counted, 1000u);
-    RecordProperty("lost_interrupts", static_cast<int>(machine.lost_interrupts().size()));
     EXPECT_GT(checked, 1000);
 }
 

@@ -15,6 +15,7 @@
 #include "views/commands.h"
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
+#include "zx/draw_routine.h"
 #include "zx/maze_program.h"
 #include "zx/z80_machine.h"
 
@@ -112,8 +113,18 @@ void walk_and_check(z80_machine& machine, const symbol_of& at, uint16_t sentinel
     machine.set(reg::sp, 0x6000);
     machine.set(reg::ix, 0x1234);
     machine.set(reg::iy, 0x5C3A);
+    // Frame interrupts in mode 1, to a handler that returns at once: the show waits for them.
+    machine.load(0x38, std::vector<uint8_t>{0xFB, 0xED, 0x4D});  // EI, RETI
+    machine.set(reg::im, 1);
+    machine.set_interrupt_period(frame_t_states);
+    // A call from the HALT at `sentinel`, run until it returns there.
     const auto call = [&](const char* entry) {
-        ASSERT_TRUE(machine.call(at(entry), sentinel, 30'000'000).halted) << entry;
+        const auto sp = static_cast<uint16_t>(machine.get(reg::sp) - 2);
+        memory[sp] = static_cast<uint8_t>(sentinel & 0xFF);
+        memory[sp + 1u] = static_cast<uint8_t>(sentinel >> 8);
+        machine.set(reg::sp, sp);
+        machine.set(reg::pc, at(entry));
+        ASSERT_TRUE(machine.run_to(sentinel, 60 * frame_t_states)) << entry;
     };
     call("reset");
 
@@ -305,7 +316,14 @@ TEST_F(maze_include_test, a_c_game_compiled_by_sdcc_shows_the_reference_in_its_w
         const auto at = [&](const std::string& name) { return symbols.at("_" + prefix + name); };
         // The game's own call of the functions shows its start view; then every place.
         machine.set(reg::sp, 0x6000);
-        ASSERT_TRUE(machine.call(symbols.at("_start_view"), sentinel, 30'000'000).halted);
+        machine.load(0x38, std::vector<uint8_t>{0xFB, 0xED, 0x4D});  // EI, RETI
+        machine.set(reg::im, 1);
+        machine.set_interrupt_period(frame_t_states);
+        machine.load(0x5FFE, std::vector<uint8_t>{static_cast<uint8_t>(sentinel & 0xFF),
+                                                  static_cast<uint8_t>(sentinel >> 8)});
+        machine.set(reg::sp, 0x5FFE);
+        machine.set(reg::pc, symbols.at("_start_view"));
+        ASSERT_TRUE(machine.run_to(sentinel, 60 * frame_t_states));
         maze_picture expected;
         compose_maze_picture(views, map, map.start_x, map.start_y, map.start_facing, e->maze,
                              expected);

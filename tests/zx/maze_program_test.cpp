@@ -130,6 +130,8 @@ class maze_machine {
         // The start view, shown, and the program waiting for a key.
         machine_.run(frame_t_states, false);
         machine_.run_to(assembled::maze::walk, 30 * frame_t_states);
+        // The walk from here on: its interrupts are the ones counted.
+        machine_.restart_interrupt_record();
     }
 
     // Holds the key down for two frames, then lets the program run on until it waits for the
@@ -176,6 +178,14 @@ class maze_machine {
         return 0;
     }
     void poke(uint16_t address, uint8_t value) { machine_.memory()[address] = value; }
+    // The frames that the program's handler has counted, and the frame interrupts taken and
+    // lost since the start view.
+    int64_t frames_counted() const {
+        const auto& m = machine_.memory();
+        return m[assembled::maze::maze_frames] | m[assembled::maze::maze_frames + 1] << 8;
+    }
+    int64_t interrupts_taken() const { return machine_.interrupts_accepted(); }
+    std::size_t interrupts_lost() const { return machine_.lost_interrupts().size(); }
 
   private:
     uint8_t read_port(uint16_t port) {
@@ -262,7 +272,7 @@ TEST_F(maze_program_test, every_place_reached_by_the_keys_shows_the_reference_pi
         {"one colour of walls, a black void", "sample", "4", test_map, false, true, false},
         {"a door and objects in a window",
          "sample",
-         "4",
+         "3",
          door_map,
          false,
          false,
@@ -381,6 +391,9 @@ TEST_F(maze_program_test, every_place_reached_by_the_keys_shows_the_reference_pi
         EXPECT_EQ(seen.size(), static_cast<std::size_t>(4 * open));
         EXPECT_EQ(coloured > 0, c.colours);
         EXPECT_EQ(machine.rom_writes(), 0);
+        // Every frame interrupt of the walk taken, and counted by the program's handler.
+        EXPECT_EQ(machine.interrupts_lost(), 0u);
+        EXPECT_EQ(machine.frames_counted(), machine.interrupts_taken() % 65536);
         // Shown whole: no write of a view comes after the beam has shown its byte in the
         // frame after the one the view's show starts in. The attributes and the floor lines
         // write more than that frame lets through (docs/maze.md).
