@@ -29,7 +29,7 @@ const command_row rows[] = {
         .menu = {.menu = window_menu::file,
                  .place = 10,
                  .name = "open_face",
-                 .title = window_text("vistrel::main_menu", "Открыть грань из bmp-файла…"),
+                 .title = window_text("vistrel::main_menu", "Открыть грань…"),
                  .keys = "Ctrl+O"},
         .run =
             [](engine& e, const operands& o) {
@@ -241,7 +241,7 @@ const option_field fields[] = {
 }  // namespace
 
 std::string command_operand::help_name() const {
-    return any_number ? "[" + std::string(name) + "]..." : std::string(name);
+    return any_number ? std::string("[").append(name).append("]...") : std::string(name);
 }
 
 std::span<const command_operand> command_row::operand_list() const {

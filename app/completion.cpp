@@ -47,9 +47,11 @@ script_parts parts_of_the_tables() {
             const command_operand& operand = row.operand_list()[k];
             names.append(k == 0 ? "" : ",").append(operand.help_name());
             const std::string extensions = extensions_of(operand.formats);
-            if (!extensions.empty())
-                parts.extensions += case_arm(
-                    "'" + std::string(row.word) + " " + std::to_string(k) + "'", extensions);
+            if (!extensions.empty()) {
+                std::string arm = std::string("'").append(row.word).append(" ");
+                arm.append(std::to_string(k)).append("'");
+                parts.extensions += case_arm(arm, extensions);
+            }
         }
         if (!names.empty()) parts.operands += case_arm(std::string(row.word), names);
     }

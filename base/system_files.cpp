@@ -75,7 +75,7 @@ int walk_path(const std::string& name, bool follow_last, walked_path& out) {
         struct stat status;
     };
     std::vector<folder_walked> folders(1);
-    folders[0].path = name[0] == '/' ? "/" : ".";
+    folders[0].path.assign(1, name[0] == '/' ? '/' : '.');
     if (::stat(folders[0].path.c_str(), &folders[0].status) != 0) return errno;
     std::vector<std::string> rest;
     push_parts(name, rest);
@@ -133,7 +133,7 @@ int walk_path(const std::string& name, bool follow_last, walked_path& out) {
             }
             if (target[0] == '/') {
                 folders.resize(1);
-                folders[0].path = "/";
+                folders[0].path.assign(1, '/');
                 if (::stat("/", &folders[0].status) != 0) return errno;
             }
             push_parts(target, rest);

@@ -2,8 +2,9 @@
 # The Windows build's zip, vistrel-VERSION-win64.zip (make windows): one folder of that name
 # with vistrel.exe, which needs no DLL beside it, this README, the licence with its output
 # exception, docs/ with every picture the README shows, the sample faces and map in examples/,
-# and the Z80 sources that docs/spectrum.md tells how to assemble: laid out as in the
-# repository, so that the README's links hold.
+# the Z80 sources that docs/spectrum.md tells how to assemble, laid out as in the repository so
+# that the README's links hold; and in licences/ the notices of the libraries that the program
+# carries (as scripts/build-libraries leaves them beside the libraries).
 install(TARGETS vistrel RUNTIME DESTINATION .)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
               ${CMAKE_SOURCE_DIR}/LICENSE.exception
@@ -16,6 +17,12 @@ file(GLOB DOC_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md ${CMAKE_SOUR
 install(FILES ${DOC_FILES} DESTINATION docs)
 file(GLOB ZX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/zx/*.asm)
 install(FILES ${ZX_SOURCES} DESTINATION zx)
+file(GLOB NOTICES CONFIGURE_DEPENDS ${VISTREL_WINDOWS_LIBRARIES}/share/licences/*.txt)
+if(NOT NOTICES)
+    message(FATAL_ERROR "No library notices in ${VISTREL_WINDOWS_LIBRARIES}/share/licences: run "
+                        "scripts/build-libraries windows ${VISTREL_WINDOWS_LIBRARIES}")
+endif()
+install(FILES ${NOTICES} DESTINATION licences)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME vistrel)

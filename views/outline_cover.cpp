@@ -200,7 +200,7 @@ void cover_part(const polygon& part, const projection_values& v, screen_pixels& 
     keep_part(rest, farthest, false, product, middle);
     keep_part(rest, farthest, true, product, far);
 
-    position projected[most_vertices];
+    position projected[most_vertices]{};
     // The near part's divisors are all clamped to 0.01, the far part's to 5000; between them
     // each corner has the divisor of its depth, as stored.
     const auto project = [&](const polygon& piece, double clamped) {

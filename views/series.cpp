@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -154,68 +155,76 @@ series_layout start_series(engine& e, const series_row& row, model_use use) {
 
 namespace {
 
-// The views of a series started, projected, drawn and listed (or handed to the sink).
-void run_series_views(engine& e, const series_row& row, const view_sink& sink,
-                      const series_layout& layout, uint8_t placement_before) {
-    const bool straight = row.model == series_model::straight;
-    const bool listing = row.listing_name != nullptr;
-    const face_kind_set kinds = ticked_face_kinds(e.settings);
-    // With masks, the listing and its masks are put in place together.
-    file_group files;
-    const bool masked = e.masks && listing;
-    output_text_file listing_file;
-    if (listing) listing_file.open(row.listing_name, masked ? &files : nullptr);
-    view_masks_file masks_file(e, row.listing_name, &files);
-    const series_frame frame{e.model.face_width, layout.half_width, placement_before};
-    // Puts the listing and its masks in place once their trailers are written.
-    const auto finish_files = [&] {
-        if (listing) write_trailer(listing_file, e.byte_total);
-        if (!masked) return;
-        masks_file.close();
-        files.commit();
-    };
+// The views of a series started, projected, drawn and listed (or handed to the sink), one way
+// or the other: what both ways share, and the steps of each.
+class series_views_run {
+  public:
+    series_views_run(engine& e, const series_row& row, const view_sink& sink,
+                     const series_layout& layout, uint8_t placement_before)
+        : e_(e),
+          row_(row),
+          sink_(sink),
+          layout_(layout),
+          listing_(row.listing_name != nullptr),
+          masked_(e.masks && listing_),
+          kinds_(ticked_face_kinds(e.settings)),
+          frame_{e.model.face_width, layout.half_width, placement_before} {
+        if (listing_) listing_file_.open(row.listing_name, masked_ ? &files_ : nullptr);
+        masks_file_.emplace(e, row.listing_name, &files_);
+    }
 
-    if (e.rebuild_every_view) {
-        // Each view reads the point file and builds both models again before it is projected,
-        // then is drawn, listed (or handed to the sink) with the progress step before or after
-        // as the row has it: the steps as first written, one view after another.
+    void run() {
+        if (e_.rebuild_every_view) {
+            rebuild_every_view();
+        } else {
+            share_the_models();
+        }
+        e_.progress_window.close();
+        finish_files();
+    }
+
+  private:
+    // How far the finishing of the current view got.
+    enum class reached { started, drawn, listed };
+
+    // Each view reads the point file and builds both models again before it is projected,
+    // then is drawn, listed (or handed to the sink) with the progress step before or after as
+    // the row has it: the steps as first written, one view after another.
+    void rebuild_every_view() {
         const auto plot = std::make_unique<view_plot>();
         projection_caches caches;
-        for (int64_t view = 0; view < layout.count(); ++view) {
-            const series_view at = layout.at(view);
+        for (int64_t view = 0; view < layout_.count(); ++view) {
+            const series_view at = layout_.at(view);
             std::exception_ptr failure;
             plot->clear();
             try {
-                const view_place place = start_series_view(e, row, layout, at, frame);
-                assemble_face(e.model, e.settings, ticked_face_kinds(e.settings));
-                plot_points(projected_model(e.model, row.model).data(), 1, e.model.point_count,
-                            projection_values_of(e), side_faces_at{}, place.depth, *plot, caches);
+                const view_place place = start_series_view(e_, row_, layout_, at, frame_);
+                assemble_face(e_.model, e_.settings, ticked_face_kinds(e_.settings));
+                plot_points(projected_model(e_.model, row_.model).data(), 1, e_.model.point_count,
+                            projection_values_of(e_), side_faces_at{}, place.depth, *plot, caches);
             } catch (...) {
                 failure = std::current_exception();
             }
-            if (e.progress_window.cancel_requested()) throw cancelled_by_user();
-            draw_plot(*plot, e.raster, e.preview, depth_colour(at.d));
+            if (e_.progress_window.cancel_requested()) throw cancelled_by_user();
+            draw_plot(*plot, e_.raster, e_.preview, depth_colour(at.d));
             if (failure) std::rethrow_exception(failure);
-            if (row.step == progress_step::before_listing) step_progress(e);
+            if (row_.step == progress_step::before_listing) step_progress(e_);
             int32_t sprites = 0;
-            if (masked) {
-                std::memset(e.cover, 0, sizeof e.cover);
-                cover_series_view(e.model, kinds, row.model, row.place(at, frame),
-                                  projection_values_of(e), e.cover);
+            if (masked_) {
+                std::memset(e_.cover, 0, sizeof e_.cover);
+                cover_series_view(e_.model, kinds_, row_.model, row_.place(at, frame_),
+                                  projection_values_of(e_), e_.cover);
                 const auto decided = std::make_unique<listed_entries>();
-                sprites = list_current_view(e, listing_file, decided.get());
-                masks_file.list(e, *decided);
-            } else if (listing) {
-                sprites = list_current_view(e, listing_file);
+                sprites = list_current_view(e_, listing_file_, decided.get());
+                masks_file_->list(e_, *decided);
+            } else if (listing_) {
+                sprites = list_current_view(e_, listing_file_);
             } else {
-                sink(at, *plot);
+                sink_(at, *plot);
             }
-            keep_drawn_view(e, *plot, depth_colour(at.d), sprites);
-            if (row.step == progress_step::after_listing) step_progress(e);
+            keep_drawn_view(e_, *plot, depth_colour(at.d), sprites);
+            if (row_.step == progress_step::after_listing) step_progress(e_);
         }
-        e.progress_window.close();
-        finish_files();
-        return;
     }
 
     // The face is read and assembled once: a view changes nothing of the models but where
@@ -224,130 +233,169 @@ void run_series_views(engine& e, const series_row& row, const view_sink& sink,
     // takes them in order into the preview, the listing, the warnings, the kept views and the
     // progress bar, and leaves the raster and the sprite table as listing the views in turn
     // would: the last view's, or, where a view fails, as far as that view got.
-    const face_model& m = e.model;
-    const projection_values series_values = projection_values_of(e);
-    const type_point* const model = projected_model(m, row.model).data();
-    const listing_options options = listing_options_of(e.settings, e.listing.attribute_value);
-    const std::string& label_prefix = e.listing.label_prefix;
+    void share_the_models() {
+        series_values_ = projection_values_of(e_);
+        options_ = listing_options_of(e_.settings, e_.listing.attribute_value);
+        view_steps steps;
+        steps.project = [this](int64_t view, int32_t first, int32_t last, view_plot& plot,
+                               view_workspace& workspace) {
+            project(view, first, last, plot, workspace);
+        };
+        steps.prepare = [this](int64_t view, view_result& result, view_workspace& workspace) {
+            prepare(view, result, workspace);
+        };
+        steps.finish = [this](int64_t view, view_result& result, const view_result* before) {
+            finish(view, result, before);
+        };
+        try {
+            run_views(layout_.count(), e_.model.point_count, e_.series_threads, steps,
+                      {e_.series_group_views, e_.series_part_points});
+        } catch (...) {
+            place_side_faces(e_.model);  // the model as the failing view assembled it
+            throw;
+        }
+        place_side_faces(e_.model);
+    }
 
-    view_steps steps;
-    steps.project = [&](int64_t view, int32_t first, int32_t last, view_plot& plot,
-                        view_workspace& workspace) {
-        const view_place place = row.place(layout.at(view), frame);
-        projection_values values = series_values;
+    // The projection values of the view's place.
+    projection_values values_at(const view_place& place) const {
+        projection_values values = series_values_;
         values.origin_x = place.origin_x;
-        const side_faces_at side = straight
+        return values;
+    }
+
+    void project(int64_t view, int32_t first, int32_t last, view_plot& plot,
+                 view_workspace& workspace) const {
+        const face_model& m = e_.model;
+        const view_place place = row_.place(layout_.at(view), frame_);
+        const side_faces_at side = row_.model == series_model::straight
                                        ? side_faces_at{m.side_first, m.side_last,
                                                        place.side_at_min_x == 1 ? m.min_x : m.max_x}
                                        : side_faces_at{};
-        plot_points(model, first, last, values, side, place.depth, plot, workspace.caches);
-    };
-    steps.prepare = [&](int64_t view, view_result& result, view_workspace& workspace) {
-        put_view_label(result.label, label_prefix, row, layout, layout.at(view));
+        plot_points(projected_model(m, row_.model).data(), first, last, values_at(place), side,
+                    place.depth, plot, workspace.caches);
+    }
+
+    void prepare(int64_t view, view_result& result, view_workspace& workspace) const {
+        put_view_label(result.label, e_.listing.label_prefix, row_, layout_, layout_.at(view));
         result.inked.find(result.plot);
         result.listed = 0;
         result.masks_listed = false;
-        if (result.failure || !listing) return;
+        if (result.failure || !listing_) return;
         start_view(workspace.raster, workspace.table, result.label);
         draw_pixels(result.plot, result.inked, workspace.raster);
-        if (!masked) {
+        if (!masked_) {
             result.listed =
-                list_view(workspace.raster, workspace.table, result.label, options, result.block);
+                list_view(workspace.raster, workspace.table, result.label, options_, result.block);
             return;
         }
-        result.listed = list_view(workspace.raster, workspace.table, result.label, options,
+        result.listed = list_view(workspace.raster, workspace.table, result.label, options_,
                                   result.block, &workspace.decided);
         std::memset(workspace.cover, 0, sizeof workspace.cover);
-        const view_place place = row.place(layout.at(view), frame);
-        projection_values values = series_values;
-        values.origin_x = place.origin_x;
-        cover_series_view(m, kinds, row.model, place, values, workspace.cover);
+        const view_place place = row_.place(layout_.at(view), frame_);
+        cover_series_view(e_.model, kinds_, row_.model, place, values_at(place), workspace.cover);
         result.masks_listed = write_view_masks(result.masks_block, workspace.table,
-                                               workspace.decided, workspace.cover, options);
-    };
+                                               workspace.decided, workspace.cover, options_);
+    }
 
-    // How far the finishing of the current view got.
-    enum class reached { started, drawn, listed };
+    void finish(int64_t view, view_result& result, const view_result* before) {
+        const series_view at = layout_.at(view);
+        current_ = {view, &result, before, reached::started};
+        try {
+            e_.sprite_name.assign(result.label);
+            const view_place place = row_.place(at, frame_);
+            e_.origin_x = place.origin_x;
+            e_.model.side_at_min_x = place.side_at_min_x;
+
+            if (e_.progress_window.cancel_requested()) throw cancelled_by_user();
+            // The raster holds the view's pixels alone, as its start and drawing leave it:
+            // the view before's are taken out rather than the whole raster cleared.
+            if (raster_holds_before_ && before != nullptr) {
+                clear_pixels(before->plot, before->inked, e_.raster);
+            } else {
+                start_view(e_.raster, e_.sprites, e_.sprite_name);
+            }
+            draw_pixels(result.plot, result.inked, e_.raster);
+            raster_holds_before_ = true;
+            const uint32_t colour = depth_colour(at.d);
+            draw_dots(result.plot, result.inked, e_.preview, colour);
+            current_.stage = reached::drawn;
+            if (result.failure) std::rethrow_exception(result.failure);
+            if (row_.step == progress_step::before_listing) step_progress(e_);
+            if (listing_) {
+                current_.stage = reached::listed;
+                write_listed_view(result);
+            } else {
+                sink_(at, result.plot);
+            }
+            e_.drawn.keep(e_.sprite_name, result.plot, result.inked, colour, result.listed,
+                          options_.attribute_byte);
+            if (row_.step == progress_step::after_listing) step_progress(e_);
+        } catch (...) {
+            leave_raster_and_table();
+            throw;
+        }
+        if (view + 1 == layout_.count()) leave_raster_and_table();
+    }
+
+    // The view's blocks into the listing and its masks, and the warning of a count over 255.
+    void write_listed_view(const view_result& result) {
+        if (result.listed > 0) {
+            result.block.write_into(listing_file_);
+            e_.byte_total = add_block_bytes(e_.byte_total, result.listed, options_.attribute_byte);
+        }
+        if (result.masks_listed) masks_file_->append(result.masks_block);
+        if (result.listed > 255 && e_.count_over_255)
+            e_.count_over_255(e_.sprite_name, result.listed);
+    }
+
+    // The raster and the table as the steps in turn leave them at the current view: the
+    // raster cleared by its start or holding its pixels once drawn, the table the entries of
+    // the last view listed under the current view's label.
+    void leave_raster_and_table() {
+        if (current_.stage == reached::started) start_view(e_.raster, e_.sprites, e_.sprite_name);
+        if (listing_ && current_.stage == reached::listed) {
+            tabulate_view(e_.raster, e_.sprites, e_.sprite_name, options_);
+            return;
+        }
+        if (listing_ && current_.before != nullptr) {
+            const auto raster = std::make_unique<screen_raster>();
+            draw_pixels(current_.before->plot, current_.before->inked, *raster);
+            tabulate_view(*raster, e_.sprites, current_.before->label, options_);
+        }
+        e_.sprites.name = e_.sprite_name;
+    }
+
+    // Puts the listing and its masks in place once their trailers are written.
+    void finish_files() {
+        if (listing_) write_trailer(listing_file_, e_.byte_total);
+        if (!masked_) return;
+        masks_file_->close();
+        files_.commit();
+    }
+
+    engine& e_;
+    const series_row& row_;
+    const view_sink& sink_;
+    const series_layout& layout_;
+    const bool listing_;
+    const bool masked_;
+    const face_kind_set kinds_;
+    // With masks, the listing and its masks are put in place together.
+    file_group files_;
+    output_text_file listing_file_;
+    std::optional<view_masks_file> masks_file_;  // opened after the listing
+    const series_frame frame_;
+    projection_values series_values_{};
+    listing_options options_{};
     struct {
         int64_t view = -1;
         const view_result* result = nullptr;
         const view_result* before = nullptr;
         reached stage = reached::started;
-    } current;
-    bool raster_holds_before = false;  // the raster holds the pixels of the view before
-    // The raster and the table as the steps in turn leave them at the current view: the
-    // raster cleared by its start or holding its pixels once drawn, the table the entries of
-    // the last view listed under the current view's label.
-    const auto leave_raster_and_table = [&] {
-        if (current.stage == reached::started) start_view(e.raster, e.sprites, e.sprite_name);
-        if (listing && current.stage == reached::listed) {
-            tabulate_view(e.raster, e.sprites, e.sprite_name, options);
-            return;
-        }
-        if (listing && current.before != nullptr) {
-            const auto raster = std::make_unique<screen_raster>();
-            draw_pixels(current.before->plot, current.before->inked, *raster);
-            tabulate_view(*raster, e.sprites, current.before->label, options);
-        }
-        e.sprites.name = e.sprite_name;
-    };
-    steps.finish = [&](int64_t view, view_result& result, const view_result* before) {
-        const series_view at = layout.at(view);
-        current = {view, &result, before, reached::started};
-        try {
-            e.sprite_name.assign(result.label);
-            const view_place place = row.place(at, frame);
-            e.origin_x = place.origin_x;
-            e.model.side_at_min_x = place.side_at_min_x;
-
-            if (e.progress_window.cancel_requested()) throw cancelled_by_user();
-            // The raster holds the view's pixels alone, as its start and drawing leave it:
-            // the view before's are taken out rather than the whole raster cleared.
-            if (raster_holds_before && before != nullptr) {
-                clear_pixels(before->plot, before->inked, e.raster);
-            } else {
-                start_view(e.raster, e.sprites, e.sprite_name);
-            }
-            draw_pixels(result.plot, result.inked, e.raster);
-            raster_holds_before = true;
-            const uint32_t colour = depth_colour(at.d);
-            draw_dots(result.plot, result.inked, e.preview, colour);
-            current.stage = reached::drawn;
-            if (result.failure) std::rethrow_exception(result.failure);
-            if (row.step == progress_step::before_listing) step_progress(e);
-            if (listing) {
-                current.stage = reached::listed;
-                if (result.listed > 0) {
-                    result.block.write_into(listing_file);
-                    e.byte_total =
-                        add_block_bytes(e.byte_total, result.listed, options.attribute_byte);
-                }
-                if (result.masks_listed) masks_file.append(result.masks_block);
-                if (result.listed > 255 && e.count_over_255)
-                    e.count_over_255(e.sprite_name, result.listed);
-            } else {
-                sink(at, result.plot);
-            }
-            e.drawn.keep(e.sprite_name, result.plot, result.inked, colour, result.listed,
-                         options.attribute_byte);
-            if (row.step == progress_step::after_listing) step_progress(e);
-        } catch (...) {
-            leave_raster_and_table();
-            throw;
-        }
-        if (view + 1 == layout.count()) leave_raster_and_table();
-    };
-    try {
-        run_views(layout.count(), m.point_count, e.series_threads, steps,
-                  {e.series_group_views, e.series_part_points});
-    } catch (...) {
-        place_side_faces(e.model);  // the model as the failing view assembled it
-        throw;
-    }
-    place_side_faces(e.model);
-    e.progress_window.close();
-    finish_files();
-}
+    } current_;
+    bool raster_holds_before_ = false;  // the raster holds the pixels of the view before
+};
 
 }  // namespace
 
@@ -359,7 +407,7 @@ void run_series(engine& e, const series_row& row, const view_sink& sink) {
                                                : model_use::diagonal;
     const series_layout layout = start_series(e, row, use);
     try {
-        run_series_views(e, row, sink, layout, placement_before);
+        series_views_run(e, row, sink, layout, placement_before).run();
     } catch (const error& failure) {
         // A series that the user stops leaves no part of itself to see: the preview cleared and
         // no view kept, as at its start, while its listing stays as it was.

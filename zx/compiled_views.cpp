@@ -307,7 +307,7 @@ std::vector<register_use> plan_registers(const std::vector<store>& stores,
 std::string hex_number(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%Xh", value);
-    return (text[0] >= 'A' ? "0" : "") + std::string(text);
+    return std::string(text[0] >= 'A' ? "0" : "").append(text);
 }
 
 // The routine's instructions as they are emitted, with their T-states and bytes.
@@ -530,7 +530,10 @@ std::string comment_lines(const std::string& text) {
         std::size_t end = text.find(' ', start);
         if (end == std::string::npos) end = text.size();
         const std::string word = text.substr(start, end - start);
-        if (line.size() + 1 + word.size() > width) out += line + "\n", line = ";";
+        if (line.size() + 1 + word.size() > width) {
+            out.append(line).append(1, '\n');
+            line.assign(1, ';');
+        }
         line += " " + word;
         start = end + 1;
     }

@@ -7,7 +7,7 @@
 namespace vistrel {
 
 const file_format* format_of(std::span<const file_format> formats, const std::string& file) {
-    const std::string extension = "." + lower_case_extension(file);
+    const std::string extension = std::string(".").append(lower_case_extension(file));
     for (const file_format& format : formats) {
         if (format.ending.empty()) return &format;
         if (format.is_folder() ? !file.empty() && is_folder_separator(file.back())

@@ -77,10 +77,18 @@ inline constexpr file_format binary_export_format{
     .beside = ".sym",
     .writer = binary_export,
 };
+// How a refusal names the folder of screen files: Windows takes '\' for a folder's end as well
+// as '/' (base/file_name.h).
+#ifdef _WIN32
+inline constexpr std::string_view screen_folder_refusal =
+    "in / or \\ for a screen file of each view";
+#else
+inline constexpr std::string_view screen_folder_refusal = "in / for a screen file of each view";
+#endif
 inline constexpr file_format screen_export_format{
     .ending = "/",
     .help = "a folder ending in / that takes a Spectrum screen file of each view",
-    .refusal = "in / for a screen file of each view",
+    .refusal = screen_folder_refusal,
     .description = window_text("vistrel::file_formats", "Папка экранов Спектрума, по файлу на вид"),
     .beside = ".scr",
     .writer = screen_export,

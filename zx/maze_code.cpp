@@ -48,7 +48,7 @@ std::string group_label(std::size_t g) { return "group_" + std::to_string(g); }
 void add_decision(std::vector<code_line>& code, std::size_t g, const plan_shape& shape,
                   const maze_plan& plan, const std::string& done) {
     using jump_kind = code_line::jump_kind;
-    const std::string prefix = "g" + std::to_string(g) + "_";
+    const std::string prefix = std::string("g").append(std::to_string(g)).append("_");
     const auto label_of = [&](int32_t ref) {
         return ref < 0 ? prefix + "o" + std::to_string(-1 - ref)
                        : prefix + "n" + std::to_string(ref);
@@ -230,7 +230,7 @@ std::vector<code_line> decision_code(const std::vector<cell_group>& groups, cons
                                        "the band's mark: the beam has drawn it then"));
             code.push_back(instruction(z80::call_nn, "band_mark"));
         }
-        const std::string done = "g" + std::to_string(g) + "_done";
+        const std::string done = std::string("g").append(std::to_string(g)).append("_done");
         add_decision(code, g, plan.shapes[static_cast<std::size_t>(group.shape)], plan, done);
         code.push_back(
             labelled(done, instruction(z80::ld_hl_nn, "lasts", static_cast<int32_t>(3 * g),

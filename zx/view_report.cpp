@@ -28,8 +28,9 @@ std::string frame_share(int64_t t_states) {
     std::string share = text;
     const std::string point = std::localeconv()->decimal_point;
     if (const std::size_t at = share.find(point); point != "." && at != std::string::npos)
-        share.replace(at, point.size(), ".");
-    return share + "%";
+        share.replace(at, point.size(), 1, '.');
+    share += '%';
+    return share;
 }
 
 // The entries of draw.asm besides draw_records that the listing's records suit: the mirror
@@ -119,7 +120,7 @@ figures figures_of(const listed_view& view, int record_size,
 std::string filled(std::string text,
                    std::initializer_list<std::pair<std::string_view, std::string>> values) {
     for (const auto& [name, value] : values) {
-        const std::string mark = "{" + std::string(name) + "}";
+        const std::string mark = std::string("{").append(name).append("}");
         for (std::size_t at = text.find(mark); at != std::string::npos;
              at = text.find(mark, at + value.size()))
             text.replace(at, mark.size(), value);

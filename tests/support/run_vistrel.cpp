@@ -42,19 +42,20 @@ std::string user_folders_root() {
     return root;
 }
 
-// Made in the child, before it becomes `user`.
-void set_user_folders(uid_t user, gid_t group, const std::string& root) {
-    const std::string home = root + "/" + std::to_string(user);
-    mkdir(home.c_str(), 0700);
-    if (chown(home.c_str(), user, group) != 0) _exit(124);
-    setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
-    // Made as the user's own, as a session makes them.
-    for (const char* part : {"/state", "/run"}) {
-        const std::string folder = home + part;
-        mkdir(folder.c_str(), 0700);
-        if (chown(folder.c_str(), user, group) != 0) _exit(124);
+// The environment `environ` with the changes of run_options::environment made in their order:
+// "NAME=VALUE" sets NAME, "NAME" alone unsets it.
+std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.emplace_back(*entry);
+    for (const std::string& change : changes) {
+        const std::string name = change.substr(0, change.find('='));
+        std::erase_if(environment, [&](const std::string& entry) {
+            return entry.size() > name.size() && entry[name.size()] == '=' &&
+                   entry.compare(0, name.size(), name) == 0;
+        });
+        if (change.size() > name.size()) environment.push_back(change);
     }
+    return environment;
 }
 
 }  // namespace
@@ -83,7 +84,25 @@ running_vistrel::running_vistrel(const std::vector<std::string>& args, const run
     for (auto& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    const std::string users = user_folders_root();
+    // Everything the child needs is made here: between fork and exec a child of a process with
+    // threads (the window's tests have Qt's) may only make system calls, since another thread
+    // may have held the allocator's or the environment's lock at the fork.
+    const bool dropping = options.as_nobody && geteuid() == 0;
+    const uid_t user = dropping ? nobody_uid : geteuid();
+    const gid_t group = dropping ? nobody_gid : getegid();
+    // The user's state and runtime folders below the tests' own, made as the user's own, as a
+    // session makes them.
+    const std::string home = user_folders_root() + "/" + std::to_string(user);
+    const std::string state = home + "/state", runtime = home + "/run";
+    // No display: a run without a command must not open a window here.
+    std::vector<std::string> changes = {"XDG_STATE_HOME=" + state, "XDG_RUNTIME_DIR=" + runtime,
+                                        "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    changes.insert(changes.end(), options.environment.begin(), options.environment.end());
+    std::vector<std::string> environment = changed_environment(changes);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     pid_ = fork();
     if (pid_ == 0) {
         const int null_fd = open("/dev/null", O_RDONLY);
@@ -96,20 +115,9 @@ running_vistrel::running_vistrel(const std::vector<std::string>& args, const run
                                ? err_fd_
                                : open(options.standard_error.c_str(), O_WRONLY | O_NOCTTY);
         dup2(err_fd, 2);
-        const bool dropping = options.as_nobody && geteuid() == 0;
-        set_user_folders(dropping ? nobody_uid : geteuid(), dropping ? nobody_gid : getegid(),
-                         users);
-        // No display: a run without a command must not open a window here.
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        for (const std::string& setting : options.environment) {
-            const std::size_t eq = setting.find('=');
-            if (eq == std::string::npos) {
-                unsetenv(setting.c_str());
-            } else {
-                setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
-            }
+        for (const std::string* folder : {&home, &state, &runtime}) {
+            mkdir(folder->c_str(), 0700);
+            if (chown(folder->c_str(), user, group) != 0) _exit(124);
         }
         if (options.file_size_limit >= 0) {
             if (options.size_signal_ignored) signal(SIGXFSZ, SIG_IGN);
@@ -125,14 +133,14 @@ running_vistrel::running_vistrel(const std::vector<std::string>& args, const run
         // A run ended by SIGQUIT must leave no core file among the files a test counts.
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
-        if (options.as_nobody && geteuid() == 0) {
+        if (dropping) {
             if (setgroups(0, nullptr) != 0 || setgid(nobody_gid) != 0 || setuid(nobody_uid) != 0)
                 _exit(126);
         }
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(125);
         if (options.own_process_group) setpgid(0, 0);
         if (options.deadline_seconds > 0) alarm(static_cast<unsigned>(options.deadline_seconds));
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     // In the parent too, so that a kill of the group right after the start finds it.

@@ -55,7 +55,8 @@ TEST_P(command_lines, give_the_same_bytes_as_the_linux_build) {
         EXPECT_EQ(on_linux.status, s.status) << on_linux.err;
         EXPECT_EQ(on_windows.status, on_linux.status) << on_windows.err;
         EXPECT_EQ(on_windows.out, on_linux.out);
-        EXPECT_EQ(with_folder_named(on_windows.err, testing::wine_path(windows_folder), '\\'),
+        EXPECT_EQ(with_folder_named(testing::in_linux_words(on_windows.err),
+                                    testing::wine_path(windows_folder), '\\'),
                   with_folder_named(on_linux.err, linux_folder.string(), '/'));
         EXPECT_EQ(first_difference(testing::folder_contents(linux_folder),
                                    testing::folder_contents(windows_folder)),

@@ -267,15 +267,17 @@ TEST_F(windows_build, its_help_says_that_it_has_no_window) {
     }
 }
 
-TEST_F(windows_build, the_zip_holds_the_program_the_readme_the_licence_the_docs_and_the_face) {
+TEST_F(windows_build, the_zip_holds_the_program_the_readme_the_licences_the_docs_and_the_face) {
     ASSERT_EQ(std::system((std::string("\"") + CMAKE_COMMAND + "\" -E tar xf \"" +
                            VISTREL_WINDOWS_ZIP + "\"")
                               .c_str()),
               0);
     const fs::path unpacked = dir.path() / VISTREL_WINDOWS_ZIP_FOLDER;
-    for (const char* name : {"vistrel.exe", "README.md", "LICENSE", "LICENSE.exception",
-                             "examples/brick_wall.bmp", "examples/maze.txt", "docs/spectrum.md",
-                             "docs/screenshot.png", "docs/maze.gif", "zx/draw.asm", "zx/maze.asm"})
+    for (const char* name :
+         {"vistrel.exe", "README.md", "LICENSE", "LICENSE.exception", "examples/brick_wall.bmp",
+          "examples/maze.txt", "docs/spectrum.md", "docs/screenshot.png", "docs/maze.gif",
+          "zx/draw.asm", "zx/maze.asm", "licences/zlib.txt", "licences/libpng.txt",
+          "licences/giflib.txt", "licences/libspectrum.txt", "licences/mingw-w64.txt"})
         EXPECT_TRUE(fs::is_regular_file(unpacked / name)) << name;
     // Every file that the README and docs/ link to, pictures and the sample map among them.
     const std::regex link(R"(\]\(([^)#:]+)\))");

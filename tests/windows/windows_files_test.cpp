@@ -92,7 +92,7 @@ TEST_F(windows_files, a_name_that_ends_in_a_dot_or_a_space_is_refused_alike) {
         {{"export", "out /"}, "vistrel: export: out /: Invalid filename.\n"},
         {{"export", "x.c."},
          "vistrel: export: x.c.: the file name must end in .c or .bin, or in "
-         "/ for a screen file of each view.\n"},
+         "/ or \\ for a screen file of each view.\n"},
         {{"--preview", "p.png.", "source"}, "vistrel: p.png.: Invalid filename.\n"},
         {{"--preview", "p.png ", "source"}, "vistrel: p.png : Invalid filename.\n"},
     };

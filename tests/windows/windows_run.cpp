@@ -17,6 +17,14 @@ run_result run_windows_vistrel(const std::vector<std::string>& args, run_options
     return run_vistrel(args, under_wine(std::move(options)));
 }
 
+std::string in_linux_words(std::string message) {
+    const std::string on_windows = "or in / or \\ for", on_linux = "or in / for";
+    for (std::size_t at = message.find(on_windows); at != std::string::npos;
+         at = message.find(on_windows, at + on_linux.size()))
+        message.replace(at, on_windows.size(), on_linux);
+    return message;
+}
+
 std::string wine_path(const fs::path& folder) {
     std::string path = "Z:" + fs::absolute(folder).lexically_normal().string();
     for (char& c : path)

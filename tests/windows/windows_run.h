@@ -26,6 +26,10 @@ run_options under_wine(run_options options, const std::string& program = VISTREL
 // Runs the Windows build as run_vistrel runs this build's program.
 run_result run_windows_vistrel(const std::vector<std::string>& args, run_options options = {});
 
+// A message of the Windows build in the Linux build's words: where a name must end in a folder's
+// separator, Windows names '\' beside '/'.
+std::string in_linux_words(std::string message);
+
 // The path of a folder as the Windows program sees it: on Wine's drive Z:, which is the root.
 std::string wine_path(const std::filesystem::path& folder);
 

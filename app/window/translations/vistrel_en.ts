@@ -356,8 +356,8 @@
         <translation>&amp;File</translation>
     </message>
     <message>
-        <source>Открыть грань из bmp-файла…</source>
-        <translation>Open a face from a BMP file…</translation>
+        <source>Открыть грань…</source>
+        <translation>Open a face…</translation>
     </message>
     <message>
         <source>Экспорт…</source>
