@@ -202,7 +202,9 @@ void print_beam_figures(const maze_scene& scene, testing::z80_machine::spectrum 
     std::printf("  longest time with interrupts off: %lld T = %.2f frames\n",
                 static_cast<long long>(measured.longest_interrupts_off),
                 static_cast<double>(measured.longest_interrupts_off) / timing.frame_length);
-    std::printf("  contended T-states, an interrupt during it included:\n");
+    std::printf(
+        "  contended T-states from entry to return, the interrupts and the show's waits for "
+        "the interrupt and the beam included:\n");
     print_t("mean step", static_cast<int64_t>(step_t.mean()), timing.frame_length);
     print_t("worst step", step_t.worst, timing.frame_length);
     print_t("mean compose", static_cast<int64_t>(composes.mean()), timing.frame_length);

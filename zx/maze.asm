@@ -606,11 +606,13 @@ compose_merge:
         push de
         ld hl,(state_ink)
         ld de,composed_ink
-        ld bc,8
-        ldir
+        rept 8
+        ldi
+        endm
         ld hl,(state_coverage)
-        ld c,8
-        ldir
+        rept 8
+        ldi
+        endm
         ld hl,composed_ink
         ld (state_ink),hl
         ld hl,composed_coverage
@@ -668,14 +670,16 @@ compose_end:
         jr z,compose_copy
         push de
         push hl
-        ld b,8
-compose_same:
+        rept 7
         ld a,(de)
         cp (hl)
         jr nz,compose_other
         inc de
-        inc hl
-        djnz compose_same
+        inc l                   ; (a pattern, or composed_ink)
+        endm
+        ld a,(de)
+        cp (hl)
+        jr nz,compose_other
         pop hl
         pop de
         if MAZE_ATTRIBUTES
@@ -694,8 +698,9 @@ compose_other:
         pop hl
         pop de
 compose_copy:
-        ld bc,8
-        ldir
+        rept 8
+        ldi
+        endm
         if MAZE_ATTRIBUTES
         ld a,(wall_index)       ; a wall shows
         jr compose_attribute
@@ -707,13 +712,13 @@ compose_paper:
         ld a,(group_kept)       ; already paper, where the records were not shown
         or a
         jr z,compose_clear
-        ld b,8
         xor a
         push hl
-compose_paper_same:
+        rept 7
         or (hl)
         inc hl
-        djnz compose_paper_same
+        endm
+        or (hl)
         pop hl
         or a
         jr nz,compose_clear

@@ -226,8 +226,8 @@ std::vector<code_line> decision_code(const std::vector<cell_group>& groups, cons
                         std::to_string(group.cells.front()->row);
         code.push_back(start);
         if (g == 0 || groups[g - 1].band != group.band) {
-            code.push_back(instruction(z80::ld_hl_nn, std::to_string(band_mark_time(group.band)), 0,
-                                       "the band's mark: the beam has drawn it then"));
+            code.push_back(instruction(z80::ld_hl_nn, std::to_string(band_mark_time(group.band)),
+                                       0, "the band's mark: the beam has drawn it then"));
             code.push_back(instruction(z80::call_nn, "band_mark"));
         }
         const std::string done = std::string("g").append(std::to_string(g)).append("_done");

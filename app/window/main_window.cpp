@@ -542,6 +542,14 @@ void main_form::tell_engine_what_to_show() {
                  .arg(width)
                  .arg(face_width));
     };
+    engine_->maze_show_torn = [this](int32_t late_moves, int32_t moves, int64_t late) {
+        warn(tr("Показ лабиринта может рваться: на %1 из %2 ходов по карте он может кончиться "
+                "на %3 тактов позже, чем луч дойдёт до его строк, и кадр покажет части обоих "
+                "видов")
+                 .arg(late_moves)
+                 .arg(moves)
+                 .arg(late));
+    };
     engine_->no_ink_found = [this](const std::string& bitmap) {
         warn(tr("В %1 нет ни одной точки краски при порогах R %2, G %3, B %4: у грани нет точек")
                  .arg(QFile::decodeName(bitmap.c_str()))

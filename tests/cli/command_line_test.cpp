@@ -470,5 +470,28 @@ TEST_F(command_line_test, doors_objects_and_the_window_show_in_the_start_view) {
     EXPECT_FALSE(fs::exists("nothing.png"));
 }
 
+TEST_F(command_line_test, a_maze_whose_show_can_tear_says_so_and_fails_under_strict) {
+    // A grid face: a turn changes most of the screen, more than the show can copy between
+    // the beam's passes.
+    write_file("original.txt",
+               testing::grid_points({.right = 176, .x_step = 25, .bottom = 176, .y_step = 25}));
+    write_file("map.txt", "#####\n#.^.#\n#...#\n#####\n");
+    const std::string warning =
+        "the maze's show may tear: on 20 of 76 moves of the map it can end up to 31115 "
+        "T-states after the beam comes to its rows, so that a frame shows parts of both views";
+    auto r = run_vistrel({"maze", "map.txt", "walk.z80"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "vistrel: warning: " + warning + "\n");
+    EXPECT_TRUE(fs::exists("walk.z80"));
+    fs::remove("walk.z80");
+    r = run_vistrel({"--strict", "maze", "map.txt", "walk.z80"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vistrel: maze: " + warning + " (a warning, failed by --strict)\n");
+    EXPECT_FALSE(fs::exists("walk.z80"));
+    // Few depth levels: small views, shown between the beam's passes.
+    r = run_vistrel({"--strict", "--depth-levels", "1", "maze", "map.txt", "walk.z80"});
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 }  // namespace
 }  // namespace vistrel

@@ -293,6 +293,10 @@
         <translation>Wall face %1 (%2) is %3 units wide, less than the face width of %4: its walls stand apart</translation>
     </message>
     <message>
+        <source>Показ лабиринта может рваться: на %1 из %2 ходов по карте он может кончиться на %3 тактов позже, чем луч дойдёт до его строк, и кадр покажет части обоих видов</source>
+        <translation>The maze&apos;s show may tear: on %1 of %2 moves of the map it can end up to %3 T-states after the beam comes to its rows, so that a frame shows parts of both views</translation>
+    </message>
+    <message>
         <source>Видов %1, байт в листинге %2</source>
         <translation>Views: %1, bytes in the listing: %2</translation>
     </message>
