@@ -3,18 +3,25 @@
 #include <gtest/gtest.h>
 #include <libspectrum.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "support/assembler.h"
 #include "support/engine_fixture.h"
 #include "support/fuse.h"
 #include "support/png_reader.h"
 #include "support/samples.h"
 #include "views/commands.h"
+#include "views/maze_map.h"
 #include "views/maze_picture.h"
+#include "views/maze_views.h"
+#include "zx/assembled/maze.h"
 #include "zx/draw_routine.h"
 #include "zx/maze_command.h"
 #include "zx/z80_machine.h"
@@ -223,6 +230,96 @@ TEST_F(maze_fuse_test, the_tape_loads_with_the_roms_loader_and_shows_the_start_v
         testing::free_rom(), {"--snapshot", "typed.z80", "--tape", "walk.tap"}, 300);
     ASSERT_EQ(frames.size(), 300u);
     EXPECT_EQ(pixels_apart(screen_rgb(frames.back()), png_rgb("start.png")), 0);
+}
+
+// A walk of key presses in Fuse: the recording build of the program's source (zx/maze.asm's
+// MAZE_KEY_SCRIPT, as `make maze-screenshot` makes it) takes the moves from a script. Every
+// frame that Fuse shows holds, byte by byte, the view before a move or the one after it, in
+// the walk's order; each view is shown whole, and the last one stays.
+TEST_F(maze_fuse_test, fuse_walks_the_maze_with_the_keys_through_whole_views) {
+    write_file("map.txt", "#######\n#...###\n#.#.###\n#.#...#\n#.###.#\n#^....#\n#######\n");
+    write_maze(*e, "map.txt", "walk.asm");
+    const maze_map map = read_maze_map("map.txt");
+    const maze_views views = build_maze_views(*e, map);
+    const std::string moves = "ffffrffrfflffbr";
+    const std::map<char, int> key_bits{{'f', 1}, {'b', 2}, {'l', 4}, {'r', 8}};
+    std::string script = "MAZE_KEY_SCRIPT equ key_script\n        org 5B00h\nkey_script:\n";
+    for (std::size_t k = 0; k < moves.size(); ++k)
+        script += "        defb " + std::to_string(k == 0 ? 40 : 25) + "," +
+                  std::to_string(key_bits.at(moves[k])) + "\n";
+    script += "        defb 0,0\n        include \"walk.asm\"\n";
+    write_file("recording.asm", script);
+    const std::string bin = testing::assemble("recording.asm");
+    ASSERT_FALSE(bin.empty());
+    z80_machine m;
+    m.load(0x5B00, std::span(reinterpret_cast<const uint8_t*>(bin.data()), bin.size()));
+    m.set(reg::pc, assembled::maze::start);
+    write_file("recording.z80", snapshot_of(m));
+
+    // The views of the walk, from the start on.
+    std::vector<std::vector<uint8_t>> walked;
+    int32_t x = map.start_x, y = map.start_y;
+    facing f = map.start_facing;
+    const auto view_here = [&] {
+        maze_picture picture;
+        compose_maze_picture(views, map, x, y, f, e->maze, picture);
+        std::vector<uint8_t> display(6144);
+        for (int line = 0; line < 192; ++line)
+            for (int c = 0; c < 32; ++c)
+                display[static_cast<std::size_t>(testing::display_offset(line, c))] =
+                    picture.pixels.bytes[line][c];
+        walked.push_back(display);
+    };
+    view_here();
+    for (const char move : moves) {
+        if (move == 'l' || move == 'r') {
+            f = static_cast<facing>((static_cast<int>(f) + (move == 'r' ? 1 : 3)) % 4);
+        } else {
+            const map_cell c = cell_ahead(x, y, f, move == 'f' ? 1 : -1, 0);
+            ASSERT_FALSE(map.is_wall(c.x, c.y)) << "the walk runs into a wall";
+            x = c.x;
+            y = c.y;
+        }
+        view_here();
+    }
+
+    // (The script counts the walk's waits for a key, and a move's view takes some frames.)
+    const int frame_count = 40 + 35 * static_cast<int>(moves.size()) + 60;
+    const std::vector<std::string> frames =
+        testing::fuse_frames(testing::free_rom(), {"--snapshot", "recording.z80"}, frame_count);
+    ASSERT_EQ(frames.size(), static_cast<std::size_t>(frame_count));
+    // A move that leaves the view as it was shows nothing new.
+    walked.erase(std::unique(walked.begin(), walked.end()), walked.end());
+    const auto is_view = [&](const std::string& frame, std::size_t k) {
+        return std::equal(walked[k].begin(), walked[k].end(), frame.begin(),
+                          [](uint8_t a, char b) { return a == static_cast<uint8_t>(b); });
+    };
+    const auto between = [&](const std::string& frame, std::size_t k) {
+        for (std::size_t b = 0; b < 6144; ++b) {
+            const auto byte = static_cast<uint8_t>(frame[b]);
+            if (byte != walked[k][b] && (k + 1 == walked.size() || byte != walked[k + 1][b]))
+                return false;
+        }
+        return true;
+    };
+    std::size_t at = 0;
+    bool started = false;
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        const std::string& frame = frames[n];
+        // Until the start view is drawn the screen is the program's clearing of it.
+        started = started || is_view(frame, 0);
+        if (!started) continue;
+        if (at + 1 < walked.size() && is_view(frame, at + 1)) ++at;
+        if (!is_view(frame, at)) {
+            ASSERT_TRUE(between(frame, at))
+                << "frame " << n << " holds bytes of neither view " << at << " nor the next";
+        }
+    }
+    EXPECT_TRUE(started);
+    // Every view shown whole, in turn, the last one to the end.
+    EXPECT_EQ(at + 1, walked.size());
+    EXPECT_EQ(frames.back().substr(0, 6144),
+              std::string(reinterpret_cast<const char*>(walked.back().data()), 6144));
 }
 
 }  // namespace
