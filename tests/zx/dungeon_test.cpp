@@ -70,17 +70,24 @@ class dungeon_test : public testing::engine_test {
         map_ = read_maze_map((dungeon / "dungeon.txt").string());
         views_ = build_maze_views(*e, map_);
     }
+    // A build of the game: its bytes from 6000h, and the addresses of its names (the player,
+    // the map, the frame counter, the key, the monster, the renderer's first and last byte, and
+    // for the pasmo build its loop's wait for the keys, `play`).
+    struct game_build {
+        std::string binary;
+        std::map<std::string, uint16_t> symbols;
+    };
+    void walk(const game_build& game);
+
     maze_map map_;
     maze_views views_;
 };
 
-// The game after 1,000 random moves (the key fetched and the door opened first): after every
-// move the window is the engine's picture of the cell, the facing and the map the game has
-// reached, the renderer has written nothing outside the window, the frame around it is as the
-// game drew it, and the game's own interrupt routine has counted every frame interrupt.
-TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_window) {
-    const std::map<std::string, uint16_t> at = symbols_of("built/dungeon.sym");
-    const std::string bytes = read_file("built/dungeon.bin");
+// Runs the build, walks it to the key, through the door and then 1,000 random moves, and
+// checks every view, the screen outside the window and the frame count (the test below).
+void dungeon_test::walk(const game_build& game) {
+    const auto at = [&](const char* name) { return game.symbols.at(name); };
+    const std::string bytes = read_file(game.binary);
     z80_machine machine;
     machine.load(0, std::vector<uint8_t>(0x4000, 0xFF));
     machine.protect_rom();
@@ -97,7 +104,7 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
         return 0xFF;
     });
     // Writes to the screen outside the window, from the renderer's code.
-    const uint16_t renderer = at.at("maze_compose"), renderer_end = at.at("maze_end");
+    const uint16_t renderer = at("renderer"), renderer_end = at("renderer_end");
     int stray = 0;
     int checked = 0;
     machine.set_write_observer([&](uint16_t address, uint8_t) {
@@ -110,8 +117,22 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
         if (!window.holds(row, offset & 31) && pc >= renderer && pc <= renderer_end) ++stray;
     });
     auto& memory = machine.memory();
-    const auto play = at.at("play");
-    ASSERT_TRUE(machine.run_to(play, 60 * frame_t_states));
+    // The game waits for its keys: at `play` in the pasmo build; the C build once it reads them
+    // all up.
+    const auto wait_for_keys = [&] {
+        reads_up = 0;
+        for (int64_t waited = 0; reads_up < 5; waited += 1000) {
+            ASSERT_LT(waited, 60 * frame_t_states) << "the game does not come back to its keys";
+            machine.run(1000, false);
+        }
+        if (game.symbols.count("play")) {
+            ASSERT_TRUE(machine.run_to(at("play"), 2 * frame_t_states));
+        } else {
+            machine.run(frame_t_states, false);
+        }
+    };
+    wait_for_keys();
+    if (HasFatalFailure()) return;
     // The frames of the game's set-up, with the interrupts off, before its first wait.
     const std::size_t lost_at_start = machine.lost_interrupts().size();
 
@@ -139,10 +160,9 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
         for (int32_t y = 0; y < map.height; ++y)
             for (int32_t x = 0; x < map.width; ++x)
                 map.cells[static_cast<std::size_t>(y * map.width + x)] =
-                    memory[at.at("maze_map") + 32u * static_cast<uint32_t>(y) +
-                           static_cast<uint32_t>(x)];
-        const int32_t x = memory[at.at("maze_x")], y = memory[at.at("maze_y")];
-        const auto f = static_cast<facing>(memory[at.at("maze_facing")]);
+                    memory[at("map") + 32u * static_cast<uint32_t>(y) + static_cast<uint32_t>(x)];
+        const int32_t x = memory[at("x")], y = memory[at("y")];
+        const auto f = static_cast<facing>(memory[at("facing")]);
         maze_picture expected;
         compose_maze_picture(views_, map, x, y, f, e->maze, expected);
         for (int32_t line = 0; line < 192; ++line)
@@ -168,12 +188,8 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
             if (k.move == move) down = &k;
         machine.run(2 * frame_t_states, false);
         down = nullptr;
-        reads_up = 0;
-        for (int64_t waited = 0; reads_up < 5; waited += 1000) {
-            ASSERT_LT(waited, 60 * frame_t_states) << "the game does not come back to its keys";
-            machine.run(1000, false);
-        }
-        ASSERT_TRUE(machine.run_to(play, 2 * frame_t_states));
+        wait_for_keys();
+        if (HasFatalFailure()) return;
         expect_view();
     };
     // A move's failure ends the walk.
@@ -190,8 +206,7 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
             int32_t x, y, f;
             auto operator<=>(const place&) const = default;
         };
-        const place from{memory[at.at("maze_x")], memory[at.at("maze_y")],
-                         memory[at.at("maze_facing")]};
+        const place from{memory[at("x")], memory[at("y")], memory[at("facing")]};
         std::map<place, std::string> ways{{from, ""}};
         std::deque<place> next{from};
         while (!next.empty()) {
@@ -205,7 +220,7 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
                     const map_cell c =
                         cell_ahead(p.x, p.y, static_cast<facing>(p.f), move == 'f' ? 1 : -1, 0);
                     if (c.x == tx && c.y == ty) return ways[p] + move;
-                    if (memory[at.at("maze_map") + 32u * static_cast<uint32_t>(c.y) +
+                    if (memory[at("map") + 32u * static_cast<uint32_t>(c.y) +
                                static_cast<uint32_t>(c.x)] != 0)
                         continue;
                     q.x = c.x;
@@ -224,26 +239,67 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
             if (!moved(way.empty() ? "flrb"[random() % 4] : way[0])) return;
             if (way.size() == 1) return;
         }
-        FAIL() << "no way to (" << tx << ", " << ty << ") from (" << int(memory[at.at("maze_x")])
-               << ", " << int(memory[at.at("maze_y")]) << "), the monster at ("
-               << int(memory[at.at("monster_x")]) << ", " << int(memory[at.at("monster_y")]) << ")";
+        FAIL() << "no way to (" << tx << ", " << ty << ") from (" << int(memory[at("x")]) << ", "
+               << int(memory[at("y")]) << "), the monster at (" << int(memory[at("monster_x")])
+               << ", " << int(memory[at("monster_y")]) << ")";
     };
     go_to(1, 7);  // the key
-    EXPECT_EQ(memory[at.at("has_key")], 1);
+    EXPECT_EQ(memory[at("has_key")], 1);
     go_to(14, 10);  // the door opens
-    EXPECT_EQ(memory[at.at("maze_map") + 32u * 10 + 14], 0);
+    EXPECT_EQ(memory[at("map") + 32u * 10 + 14], 0);
     for (int k = 0; k < 1000; ++k)
         if (!moved("flrb"[random() % 4])) return;
 
     EXPECT_EQ(stray, 0);
-    const uint32_t counted = memory[at.at("frames")] | memory[at.at("frames") + 1] << 8 |
-                             memory[at.at("frames") + 2] << 16 |
-                             static_cast<uint32_t>(memory[at.at("frames") + 3]) << 24;
+    const uint32_t counted = memory[at("frames")] | memory[at("frames") + 1] << 8 |
+                             memory[at("frames") + 2] << 16 |
+                             static_cast<uint32_t>(memory[at("frames") + 3]) << 24;
     // Every frame since the set-up counted: none lost, in the renderer's show or elsewhere.
     EXPECT_EQ(counted, machine.interrupts_accepted());
     EXPECT_EQ(machine.lost_interrupts().size(), lost_at_start);
     EXPECT_GT(counted, 1000u);
     EXPECT_GT(checked, 1000);
+}
+
+// The game after 1,000 random moves (the key fetched and the door opened first), in pasmo
+// source and in C: after every move the window is the engine's picture of the cell, the facing
+// and the map the game has reached, the renderer has written nothing outside the window, the
+// frame around it is as the game drew it, and the game's own interrupt routine has counted every
+// frame interrupt.
+TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_window) {
+    {
+        SCOPED_TRACE("pasmo");
+        const std::map<std::string, uint16_t> sym = symbols_of("built/dungeon.sym");
+        game_build game{"built/dungeon.bin", {}};
+        for (const char* name : {"play", "frames", "has_key", "monster_x", "monster_y"})
+            game.symbols[name] = sym.at(name);
+        for (const char* name : {"x", "y", "facing", "map"})
+            game.symbols[name] = sym.at(std::string("maze_") + name);
+        game.symbols["renderer"] = sym.at("maze_compose");
+        game.symbols["renderer_end"] = sym.at("maze_end");
+        walk(game);
+    }
+    {
+        SCOPED_TRACE("C");
+        std::map<std::string, uint16_t> sym;
+        std::istringstream lines(read_file("built/dungeon_c.map"));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string value, name;
+            if (words >> value >> name && value.size() == 8 &&
+                value.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+                sym[name] = static_cast<uint16_t>(std::stoul(value, nullptr, 16));
+        }
+        game_build game{"built/dungeon_c.bin", {}};
+        for (const char* name : {"frames", "has_key", "monster_x", "monster_y"})
+            game.symbols[name] = sym.at(std::string("_") + name);
+        for (const char* name : {"x", "y", "facing", "map"})
+            game.symbols[name] = sym.at(std::string("_maze_") + name);
+        game.symbols["renderer"] = sym.at("s__MAZE");
+        game.symbols["renderer_end"] =
+            static_cast<uint16_t>(sym.at("s__MAZE") + sym.at("l__MAZE") - 1);
+        walk(game);
+    }
 }
 
 // Fuse, started from the snapshot, shows the start view in the window beside the panel.
