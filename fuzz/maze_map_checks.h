@@ -61,6 +61,8 @@ inline std::size_t utf8_character_length(std::string_view bytes) {
 // cut at the largest map's length must come to the same.
 inline map_reading reference_map_reading(std::string_view bytes) {
     constexpr std::size_t most_rows = 32, most_cells = 32;
+    // A byte-order mark first is no part of the map.
+    if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
     std::vector<std::string_view> lines;
     for (std::size_t from = 0; from < bytes.size();) {
         const std::size_t lf = bytes.find('\n', from);
