@@ -34,9 +34,9 @@
 ;   the map: a byte per cell, 32 to a row, 0 open, else the face of its wall;
 ;   the rows of blocks: per row DEFB its depth, its first column (both signed), its columns;
 ;   the patterns: eight bytes each, at addresses divisible by 8;
-;   the outcomes' records, each at an even address: DEFW the least time that its show takes
-;     and the most, negative (in units of 2 T-states, as show_view counts them), DEFB its
-;     inline cells, shared cells, paper cells; per paper cell DEFW its screen address; per inline cell DEFW its address and DEFB
+;   the outcomes' records, each at an even address: DEFB its inline cells, shared cells,
+;     paper cells, and the most time that its show takes (bit 7 clear: in units of 32
+;     T-states, else bits 0 to 6 in units of 512; at the least it takes half of that); per paper cell DEFW its screen address; per inline cell DEFW its address and DEFB
 ;     its eight bytes; per shared cell DEFW its address and its pattern. A record of a group
 ;     with far cells has in the word before it its partial cells (0: none): per cell DEFW the
 ;     far cell, what the near layers draw in it and what they cover (patterns; 0 and 0 for
@@ -794,8 +794,8 @@ put_attribute macro index
 ; The show's clock, in units of 2 T-states from the frame interrupt that the show waits for:
 ; IX the least time that it can be (the costs without the display's contention), IY the time
 ; left to SHOW_LIMIT after the most that it can be (with the most contention). Every entry of
-; the show list adds its costs: a record the two words before its counts, a far cell FAR_LEAST
-; and FAR_MOST, a band's mark MARK_LEAST and MARK_MOST. An entry that might end after
+; the show list adds its costs: a record the byte after its counts, a far cell FAR_LEAST and
+; FAR_MOST, a band's mark MARK_LEAST and MARK_MOST. An entry that might end after
 ; SHOW_LIMIT waits for the next frame interrupt with the interrupts on, so that none is lost.
 SHOW_LIMIT      equ 34744       ; (69888 - 400) / 2: time enough for the EI and the HALT
 START_LEAST     equ 79          ; the first entry starts 158 to 174 T after the interrupt
@@ -903,17 +903,40 @@ show_record:
         exx
         rra
         jp c,show_far_cell      ; a far cell's record lies at an odd address
-        pop de                  ; the record's least time
+        pop bc                  ; C = inline cells, B = shared cells
+        ld (show_counts),bc
+        pop de                  ; E = paper cells, D = the most time
+        ld a,e
+        ld (show_counts + 2),a
+        ld a,d                  ; bit 7 clear: in units of 32 T-states, else of 512
+        add a,a
+        ld l,a
+        ld h,0
+        jr c,show_record_long
+        add hl,hl
+        add hl,hl
+        add hl,hl
+        jr show_record_timed
+show_record_long:
+        srl a
+        ld h,a
+        ld l,0
+show_record_timed:
+        ld d,h                  ; the least time: half the most at the least
+        ld e,l
+        srl d
+        rr e
         add ix,de
-        pop de                  ; its most, negative
+        xor a                   ; less the most
+        sub l
+        ld e,a
+        sbc a,a
+        sub h
+        ld d,a
         add iy,de
         jp nc,show_record_late
 show_record_counts:
-        pop bc                  ; C = inline cells, B = shared cells
-        ld (show_counts),bc
-        pop de                  ; E = paper cells
-        dec sp                  ; (a count byte of three)
-        ld a,e
+        ld a,(show_counts + 2)
         or a
         jr z,show_inline
         ld b,a
@@ -1029,7 +1052,8 @@ columns_left:   defb 0
 row_at:         defw 0
 show_stack:     defw 0
 show_resume:    defw 0          ; where the show goes on in its record after an interrupt
-show_counts:    defw 0          ; of the record being shown: inline cells, shared cells
+show_counts:    defw 0          ; of the record being shown: inline cells, shared cells,
+                defb 0          ; paper cells
 show_at:        defw 0
 far_cell_at:    defw 0
 state_ink:      defw 0

@@ -3,12 +3,17 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
+
+#include "base/error.h"
 
 namespace vistrel {
 namespace {
 
-constexpr std::size_t max_group_cells = 255;  // a count byte
+// A count byte, and a record that its show's time byte can tell: 150 cells of the slowest kind
+// take less than 127 units of 512 T-states.
+constexpr std::size_t max_group_cells = 150;
 
 code_line instruction(const z80_instruction& form, std::string symbol = {}, int32_t offset = 0,
                       std::string comment = {}) {
@@ -105,17 +110,42 @@ int64_t units_up(int64_t t) { return (t + 1) / 2; }
 
 }  // namespace
 
-show_time record_show_time(int32_t paper, int32_t inlined, int32_t shared, bool attributes,
-                           int32_t contended_reads) {
-    // From the list's entry to the next: reading it and the record's costs and counts, then
-    // each kind's loop (a count of 0 skips it), 5 T less for the last cell of a loop.
-    int64_t t = 84 + 60 + 46;
+record_cost record_show_cost(int32_t paper, int32_t inlined, int32_t shared, bool attributes,
+                             int32_t contended_reads) {
+    // From the list's entry to the next: reading it, its counts and its time (each scale of
+    // the time takes its own way), then each kind's loop (a count of 0 skips it), 5 T less for
+    // the last cell of a loop.
     const int64_t cell_extra = attributes ? 82 : 0;
-    t += paper > 0 ? 19 + (111 + cell_extra) * paper - 5 : 20;
-    t += inlined > 0 ? 28 + (147 + cell_extra) * inlined - 5 : 29;
-    t += shared > 0 ? 31 + (201 + cell_extra) * shared - 5 + 10 : 27;
+    int64_t loops = paper > 0 ? 28 + (111 + cell_extra) * paper - 5 : 29;
+    loops += inlined > 0 ? 28 + (147 + cell_extra) * inlined - 5 : 29;
+    loops += shared > 0 ? 31 + (201 + cell_extra) * shared - 5 + 10 : 27;
     const int64_t writes = (8 + (attributes ? 1 : 0)) * int64_t{paper + inlined + shared};
-    return {t, t + contention_most * (writes + contended_reads)};
+    const int64_t contention = contention_most * (writes + contended_reads);
+    record_cost cost;
+    // In units of 32 T-states where that holds it, else of 512.
+    const int64_t short_most = 300 + loops + contention;
+    const int64_t long_most = 279 + loops + contention;
+    int64_t units = 0;  // of 2 T-states, as the show counts them
+    if ((short_most + 31) / 32 <= 127) {
+        cost.byte = static_cast<uint8_t>((short_most + 31) / 32);
+        units = 16 * int64_t{cost.byte};
+        cost.time.least = 300 + loops;
+    } else {
+        const int64_t scaled = (long_most + 511) / 512;
+        if (scaled > 127)
+            throw error("a group of the maze's cells takes " + std::to_string(long_most) +
+                        " T-states to show, more than its program counts");
+        cost.byte = static_cast<uint8_t>(0x80 | scaled);
+        units = 256 * scaled;
+        cost.time.least = 279 + loops;
+    }
+    cost.time.most = 2 * units;
+    // The least time as the show counts it: half the most.
+    const int64_t least_units = units / 2;
+    if (2 * least_units > cost.time.least)
+        throw error("a group of the maze's cells takes less time to show than its program counts");
+    cost.counted_least = 2 * least_units;
+    return cost;
 }
 
 int32_t band_mark_time(int32_t band) {
@@ -164,6 +194,7 @@ int64_t show_lateness(const std::vector<int32_t>& bands, const std::vector<show_
         take(mark_most);
         for (; at < list.size() && list[at].band == band; ++at) {
             const show_time& t = list[at].far ? far : list[at].time;
+            // A record's time as the show counts it (record_show_cost); a far cell's constants.
             least += units_down(t.least);
             take(units_up(t.most));
             const int64_t most_end = frame_length * interrupts + 2 * (show_limit - left);
@@ -226,8 +257,8 @@ std::vector<code_line> decision_code(const std::vector<cell_group>& groups, cons
                         std::to_string(group.cells.front()->row);
         code.push_back(start);
         if (g == 0 || groups[g - 1].band != group.band) {
-            code.push_back(instruction(z80::ld_hl_nn, std::to_string(band_mark_time(group.band)),
-                                       0, "the band's mark: the beam has drawn it then"));
+            code.push_back(instruction(z80::ld_hl_nn, std::to_string(band_mark_time(group.band)), 0,
+                                       "the band's mark: the beam has drawn it then"));
             code.push_back(instruction(z80::call_nn, "band_mark"));
         }
         const std::string done = std::string("g").append(std::to_string(g)).append("_done");

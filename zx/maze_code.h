@@ -27,9 +27,19 @@ inline constexpr int32_t band_rows = 8;
 struct show_time {
     int64_t least = 0, most = 0;
 };
-// A record of the cells of each kind; `contended_reads` of its bytes and patterns below 8000h.
-show_time record_show_time(int32_t paper, int32_t inlined, int32_t shared, bool attributes,
-                           int32_t contended_reads);
+// A record of the cells of each kind, `contended_reads` of its bytes and patterns below 8000h:
+// the byte that tells the show its most time (bit 7 clear: in units of 32 T-states, else bits
+// 0 to 6 in units of 512), the least time that it takes and that most, and the least that the
+// show counts (half the most), which the least is not below. Raises an error for a record too
+// long for the byte.
+struct record_cost {
+    uint8_t byte = 0;
+    show_time time;
+    int64_t counted_least = 0;
+};
+record_cost record_show_cost(int32_t paper, int32_t inlined, int32_t shared, bool attributes,
+                             int32_t contended_reads);
+
 // The mark of band `band`: the time after the interrupt, in units of 4 T-states (even, below
 // 6000h), after which the beam has drawn every byte of the band's rows.
 int32_t band_mark_time(int32_t band);
@@ -50,7 +60,7 @@ struct show_entry {
 int64_t show_lateness(const std::vector<int32_t>& bands, const std::vector<show_entry>& list,
                       bool attributes);
 
-// Cells of one shape in one band of rows, at most a count byte's worth, row by row; `far`
+// Cells of one shape in one band of rows, at most 150 (a record's time byte), row by row; `far`
 // where some outcome leaves a cell to its far layers.
 struct cell_group {
     int32_t shape;

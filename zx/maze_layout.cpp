@@ -120,7 +120,10 @@ walk_late walk_lateness(const placed_maze& maze) {
     std::vector<std::vector<show_time>> times(maze.groups.size());
     for (std::size_t g = 0; g < maze.groups.size(); ++g) {
         const plan_shape& shape = plan.shapes[static_cast<std::size_t>(maze.groups[g].shape)];
-        for (int32_t o = 0; o < shape.outcomes; ++o) times[g].push_back(record_time(maze, g, o));
+        for (int32_t o = 0; o < shape.outcomes; ++o) {
+            const record_cost cost = record_time(maze, g, o);
+            times[g].push_back({cost.counted_least, cost.time.most});
+        }
     }
     const auto outcomes = [&](int32_t x, int32_t y, facing f) {
         std::vector<uint8_t> bytes;

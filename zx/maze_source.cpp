@@ -141,10 +141,10 @@ void pad_piece(program_writer& w, const placed_maze& maze, const piece_shape& sh
 
 }  // namespace
 
-show_time record_time(const placed_maze& maze, std::size_t g, int32_t outcome) {
+record_cost record_time(const placed_maze& maze, std::size_t g, int32_t outcome) {
     const auto o = static_cast<std::size_t>(outcome);
     int32_t counts[3] = {};  // paper, inline, shared
-    int32_t bytes = 8;       // the costs and counts that the show pops
+    int32_t bytes = 4;       // the counts and the time, which the show pops
     int32_t pattern_reads = 0;
     for (const plan_cell* cell : maze.groups[g].cells) {
         const plan_outcome& out = cell->outcomes[o];
@@ -168,7 +168,7 @@ show_time record_time(const placed_maze& maze, std::size_t g, int32_t outcome) {
         }
     }
     const bool below = address_of(maze, record_label(g, outcome)) < assembled::maze::MAZE_ORG;
-    return record_show_time(counts[0], counts[1], counts[2], maze.renderer.attributes,
+    return record_show_cost(counts[0], counts[1], counts[2], maze.renderer.attributes,
                             (below ? bytes : 0) + pattern_reads);
 }
 
@@ -214,15 +214,10 @@ void write_piece(program_writer& w, const placed_maze& maze, const data_piece& p
                 if (kind == cell_kind::shared_ink) shared.push_back(cell);
             }
             w.label(label_of(piece));
-            const show_time time = record_time(maze, g, piece.outcome);
-            const auto least = static_cast<uint16_t>(time.least / 2);
-            const auto most = static_cast<uint16_t>(-((time.most + 1) / 2));
-            w.words_line(
-                {{std::to_string(least), least}, {"-" + std::to_string((time.most + 1) / 2), most}},
-                "the least and the most time of its show, in units of 2 T-states");
+            const record_cost cost = record_time(maze, g, piece.outcome);
             w.bytes_line({static_cast<uint8_t>(inlined.size()), static_cast<uint8_t>(shared.size()),
-                          static_cast<uint8_t>(paper.size())},
-                         "inline cells, shared cells, paper cells");
+                          static_cast<uint8_t>(paper.size()), cost.byte},
+                         "inline cells, shared cells, paper cells; the most time of its show");
             for (std::size_t first = 0; first < paper.size(); first += 8) {
                 std::vector<std::pair<std::string, uint16_t>> words;
                 for (std::size_t k = first; k < paper.size() && k < first + 8; ++k)
@@ -616,7 +611,7 @@ piece_shape shape_of(const placed_maze& maze, const data_piece& piece) {
         }
         case data_piece::kind::record: {
             const std::size_t before = maze.groups[piece.index].far ? 2 : 0;
-            std::size_t size = before + 4 + 3;
+            std::size_t size = before + 4;
             for (const plan_cell* cell : maze.groups[piece.index].cells) {
                 const cell_kind kind =
                     kind_of(maze, cell->outcomes[static_cast<std::size_t>(piece.outcome)]);

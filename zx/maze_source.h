@@ -62,9 +62,9 @@ struct placed_maze {
     uint8_t attribute_bits(uint8_t attribute) const;
 };
 
-// The least and the most time that the show takes for the record of group g's outcome, as
-// the record's first two words tell the show (placed: its bytes below 8000h are contended).
-show_time record_time(const placed_maze& maze, std::size_t g, int32_t outcome);
+// The time that the show takes for the record of group g's outcome, and the byte that tells it
+// the show (placed: its bytes below 8000h are contended).
+record_cost record_time(const placed_maze& maze, std::size_t g, int32_t outcome);
 
 // The bytes of a piece, its alignment and where its label lies in it.
 struct piece_shape {

@@ -477,7 +477,7 @@ TEST_F(command_line_test, a_maze_whose_show_can_tear_says_so_and_fails_under_str
                testing::grid_points({.right = 176, .x_step = 25, .bottom = 176, .y_step = 25}));
     write_file("map.txt", "#####\n#.^.#\n#...#\n#####\n");
     const std::string warning =
-        "the maze's show may tear: on 20 of 76 moves of the map it can end up to 31115 "
+        "the maze's show may tear: on 42 of 76 moves of the map it can end up to 50103 "
         "T-states after the beam comes to its rows, so that a frame shows parts of both views";
     auto r = run_vistrel({"maze", "map.txt", "walk.z80"});
     EXPECT_EQ(r.status, 0);
