@@ -26,7 +26,7 @@ const two_faces = sample.split('\n').map((line, k) =>
     k === 10 ? `2${line.slice(1)}` : k === 11 || k === 12 ? `${line.slice(0, 2)}2${line.slice(3)}` : line).join('\n');
 
 // The maze's options as the page's fields are set below. Two faces in two colours fit the 48K in
-// 1 depth level (the records' show times take their bytes), with floor lines too.
+// 2 depth levels, with floor lines in 1.
 const maze_options = ['--wall', '2=door.aseprite', '--wall-attribute', '1=14', '--wall-attribute', '2=49', '--open-attribute', '0'];
 const with_lines = ['--depth-levels', '1', ...maze_options, '--floor', 'lines'];
 const maze_files = ['maze.z80', 'maze.sna', 'maze.tap', 'maze.asm', 'maze.png'];
@@ -52,7 +52,7 @@ before(async () => {
     run_vistrel(reference, ['--decimal-separator', '.', 'import', 'grid.png']);
     mkdirSync(join(reference, 'lines'));
     for (const file of maze_files) {
-        run_vistrel(reference, ['--depth-levels', '1', ...maze_options, 'maze', 'maze.txt', file]);
+        run_vistrel(reference, ['--depth-levels', '2', ...maze_options, 'maze', 'maze.txt', file]);
         run_vistrel(reference, [...with_lines, 'maze', 'maze.txt', `lines/${file}`]);
     }
     site = await open_site({ locale: 'en-US' });
@@ -139,7 +139,7 @@ test('says_what_the_command_line_says_of_a_maze_that_does_not_fit_and_of_one_tha
         assert.ok(said.warnings.includes('wall face 2 (door.aseprite) is 132 units wide, less than the face width of 176: its walls stand apart'));
     }
     assert.match((await maze_messages()).warnings.join('\n'), /^maze builds no view \(depth levels 0\)$/m);
-    await page.getByLabel('Depth levels:').fill('1');
+    await page.getByLabel('Depth levels:').fill('2');
 });
 
 test('offers_the_files_of_the_maze_of_two_faces_in_colour_byte_for_byte_as_the_command_line_writes_them', async () => {
@@ -147,7 +147,7 @@ test('offers_the_files_of_the_maze_of_two_faces_in_colour_byte_for_byte_as_the_c
         const bytes = await download(page, name);
         assert.ok(bytes.equals(readFileSync(join(reference, name))), `${name} differs from the command line's`);
     }
-    const said = messages_of(reference, ['--depth-levels', '1', ...maze_options, 'maze', 'maze.txt', 'maze.png']);
+    const said = messages_of(reference, ['--depth-levels', '2', ...maze_options, 'maze', 'maze.txt', 'maze.png']);
     assert.deepEqual(await maze_messages(), { warnings: said.warnings, failure: '' });
 
     // With the floor's lines, in a depth level.
@@ -159,13 +159,13 @@ test('offers_the_files_of_the_maze_of_two_faces_in_colour_byte_for_byte_as_the_c
         assert.ok(bytes.equals(readFileSync(join(reference, 'lines', name))), `${name} with floor lines differs from the command line's`);
     }
     await page.getByLabel('Floor and ceiling:').selectOption('none');
-    await page.getByLabel('Depth levels:').fill('1');
+    await page.getByLabel('Depth levels:').fill('2');
 });
 
 test('walks_the_maze_of_two_faces_in_colour_as_the_mazes_pictures_of_the_cells_reached_show_it', async () => {
     const view_of = (map_text) => {
         writeFileSync(join(reference, 'reached.txt'), map_text);
-        run_vistrel(reference, ['--depth-levels', '1', ...maze_options, 'maze', 'reached.txt', 'reached.png']);
+        run_vistrel(reference, ['--depth-levels', '2', ...maze_options, 'maze', 'reached.txt', 'reached.png']);
         return readFileSync(join(reference, 'reached.png'));
     };
     const picture = (png) => colours_of(page, { png, width: 256, height: 192 });
