@@ -60,29 +60,34 @@
 ; view is composed and shown into screen 5 while screen 7 is shown; then, at a frame interrupt,
 ; screen 5 is shown, copied to screen 7, and screen 7 shown again: no frame shows two views.
 
+; The walkable program's own parts stand under MAZE_PROGRAM; the renderer that a game includes
+; (vistrel's maze include file) is the rest, its memory placed after its data.
+MAZE_PROGRAM    equ 1
+        if MAZE_PROGRAM
 MAZE_ORG        equ 8000h       ; above the memory that the display slows down
 STACK_TOP       equ HANDLER     ; the stack grows down from the handler (spectrum_start.asm)
-BLOCKS          equ 0FF00h      ; the map byte of block n at BLOCKS + n (1 to 254), after the
-                                ; vector table (spectrum_start.asm), whose last byte is at 0FF00h
-MAZE_END        equ 0FD00h      ; the program and its tables end below the stack
 ; On a 128K the top 16K is where the views' banks come in, so the tables lie below it.
 BLOCKS_128K     equ 0BF00h
 MAZE_END_128K   equ 0BD00h
         if MAZE_128
 TABLES_PAGE     equ 0BDh        ; the handler at 0BDBDh, the vectors at 0BE00h
-blocks_at       equ BLOCKS_128K
-tables_end      equ MAZE_END_128K
+BLOCKS          equ BLOCKS_128K
+MAZE_END        equ MAZE_END_128K
         else
-blocks_at       equ BLOCKS
-tables_end      equ MAZE_END
+BLOCKS          equ 0FF00h      ; the map byte of block n at BLOCKS + n (1 to 254), after the
+                                ; vector table (spectrum_start.asm), whose last byte is at 0FF00h
+MAZE_END        equ 0FD00h      ; the program and its tables end below the stack
         endif
-ATTRIBUTE_VALUES equ tables_end ; the attribute of each index, below the stack
+blocks_at       equ BLOCKS      ; (as the build's table of the variants names them)
+tables_limit    equ MAZE_END
+ATTRIBUTE_VALUES equ MAZE_END   ; the attribute of each index, below the stack
 PAGING_PORT     equ 7FFDh       ; 128K: bits 0 to 2 the bank at 0C000h, bit 3 screen 7 shown
 SHOW_SCREEN_7   equ 8
 BANK_7          equ 7
 BORDER          equ 7
 BUMP_BORDER     equ 2           ; red while a step into a wall is refused
 BUMP_FRAMES     equ 4
+        endif
 ATTRIBUTE_INDEX equ 27h         ; the bits of an address's high byte that hold its attribute
 
 ; C = x, B = y moved by the vector at IX + at (x, then y), and back.
@@ -103,11 +108,15 @@ sub_vector macro at
         ld b,a
         endm
 
+        if MAZE_PROGRAM
         org MAZE_ORG
+        endif
 
 ; The entries a game calls, and the player, at the same addresses in every variant.
+        if MAZE_PROGRAM
 start:
         jp start_up
+        endif
 maze_compose:
         jp compose_view
 maze_show:
@@ -121,6 +130,7 @@ maze_facing:    defb 0
 ; The frame interrupts taken since the start, counted by the program's own handler.
 maze_frames:    defw 0
 
+        if MAZE_PROGRAM
 start_up:
         di
         ld sp,STACK_TOP
@@ -301,6 +311,7 @@ walk_keys:
         defb 0EFh, 04h, 8       ; 8
         defb 0
         endif
+        endif  ; MAZE_PROGRAM
 
 ; C = x, B = y of the cell A steps ahead of the player (A may be negative). Changes A, DE, IX.
 cell_ahead:
@@ -383,7 +394,7 @@ find_walls:
         ld (rows_left),a
         ld hl,(rows_address)
         ld (row_at),hl
-        ld iy,blocks_at + 1
+        ld iy,BLOCKS + 1
 find_walls_row:
         ld hl,(row_at)
         ld a,(hl)               ; the depth
@@ -593,7 +604,7 @@ compose_cell:
         ld hl,(far_cell_at)
         ld bc,10                ; its layers
         add hl,bc
-        ld b,blocks_at / 256
+        ld b,BLOCKS / 256
 compose_layer:
         ld c,(hl)               ; the layer's block, 0 at the end
         inc c
@@ -673,7 +684,7 @@ compose_under:
         pop hl
         inc a
         jp z,compose_end
-        ld b,blocks_at / 256
+        ld b,BLOCKS / 256
         jp compose_layer
 compose_whole:
         ld hl,composed_coverage
@@ -1076,6 +1087,7 @@ show_done:
         ei
         ret
 
+        if MAZE_PROGRAM
         if MAZE_128
 ; A = the bank (bits 0 to 2) to page in at 0C000h, the shown screen kept. Changes A.
 page_bank:
@@ -1146,7 +1158,9 @@ start_screens:
         else
 compose_bank    equ 0           ; a 48K has no banks
         endif
+        endif  ; MAZE_PROGRAM
 
+        if MAZE_PROGRAM
 ; The attributes of the indices into their place: ATTRIBUTE_VALUES, below the stack.
 set_up_attributes:
         if MAZE_ATTRIBUTES
@@ -1160,6 +1174,7 @@ set_up_attributes:
         include "spectrum_start.asm"
 
 keys_held:      defb 0
+        endif
 view_count:     defb 0          ; the views composed, modulo 256
 group_kept:     defb 0          ; 0 where the far cells' group came in this view
 rows_left:      defb 0

@@ -279,9 +279,18 @@ bool fill_banks(placed_maze& maze, std::size_t& needed) {
     return fits;
 }
 
-attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_cells) {
+// A game's renderer is laid out for the memory from 8000h (above the memory that the display
+// slows down) to the end, its tables and the blocks' page among it; the game includes it where
+// it likes, and the assembly checks where its tables end.
+constexpr uint32_t game_memory_end = 0x10000;
+constexpr std::size_t game_blocks_page = 256;
+
+attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_cells,
+                     maze_target target, const std::string& header_name) {
+    const bool game = target != maze_target::program;
     attempt out;
-    const bool machine_128 = scene.options.machine_128;
+    // A game's renderer is the 48K's.
+    const bool machine_128 = scene.options.machine_128 && !game;
     const std::vector<cell_group> groups = group_cells(plan);
     const maze_renderer& renderer =
         assembled_maze_renderer(plan.attributes != plan_attributes::none, machine_128);
@@ -336,7 +345,8 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_
     std::size_t common_code = 0;
     for (const code_line& line : code) common_code += line.size();
     const uint32_t data_start = renderer.maze_data + common_code + sizes.map;
-    const uint32_t upper_end = renderer.tables_end - sizes.tables;
+    const uint32_t upper_end = game ? game_memory_end - game_blocks_page - sizes.tables
+                                    : renderer.tables_limit - sizes.tables;
     uint32_t upper_at = data_start, lower_at = lowest_origin + lower_jump;
     std::map<std::string, uint32_t> placed;
     std::vector<std::pair<data_piece, uint32_t>> lower;
@@ -356,7 +366,7 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_
                 : &sizes.cells;
         *part += shape.size;
         pieces_size += shape.size;
-        if (upper_at + upper_pad + shape.size <= upper_end) {
+        if (game || upper_at + upper_pad + shape.size <= upper_end) {
             placed[label_of(piece)] =
                 upper_at + static_cast<uint32_t>(upper_pad + shape.label_offset);
             upper_at += static_cast<uint32_t>(upper_pad + shape.size);
@@ -368,15 +378,22 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_
         lower_at += static_cast<uint32_t>(lower_pad + shape.size);
         maze.lower.push_back(piece);
     }
-    const std::size_t lower_free = renderer_symbols::MAZE_ORG - lowest_origin - lower_jump;
+    const std::size_t lower_free =
+        game ? 0 : renderer_symbols::MAZE_ORG - lowest_origin - lower_jump;
     const std::size_t banks_free =
         machine_128 ? (std::size(data_banks) - 1) * (maze_bank_end - maze_bank_start) +
                           (maze_bank_end - maze_screen_bank_start)
                     : 0;
+    if (game && upper_at > upper_end) {
+        out.needed = upper_at - renderer.maze_data + sizes.tables + game_blocks_page;
+        out.free = game_memory_end - renderer.maze_data;
+        return out;
+    }
     if (!banks_fit || upper_end < data_start || lower_at > renderer_symbols::MAZE_ORG) {
         // What the views take, and what the memory after the renderer (and the banks) holds.
         out.needed = common_code + banked + sizes.map + sizes.tables + pieces_size + lower_jump;
-        out.free = renderer.tables_end - renderer.maze_data + lower_free + lower_jump + banks_free;
+        out.free =
+            renderer.tables_limit - renderer.maze_data + lower_free + lower_jump + banks_free;
         return out;
     }
     // The data below ends as near 8000h as its alignments let it: moved up by whole 8 bytes.
@@ -428,7 +445,17 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_
     layout.far_depth = plan.far_depth;
     layout.attributes = renderer.attributes;
     layout.machine_128 = machine_128;
-    write_maze_program(maze, layout.bytes, layout.source);
+    maze.game = game;
+    maze.for_c = target == maze_target::c;
+    if (target == maze_target::include) {
+        layout.source = maze_include_source(maze, scene.label_prefix);
+    } else if (target == maze_target::c) {
+        maze_c_files files = maze_c_source(maze, scene.label_prefix, header_name);
+        layout.source = std::move(files.c);
+        layout.header = std::move(files.h);
+    } else {
+        write_maze_program(maze, layout.bytes, layout.source);
+    }
     if (machine_128) {
         layout.banks = write_maze_banks(maze, bank_ends);
         layout.source.clear();  // pasmo makes one run of bytes, not banks
@@ -439,18 +466,19 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_
 
 // The first layout that fits, from the deepest far depth up to every layer far; or the least
 // that some far depth needs.
-attempt lay_out_views(const maze_scene& scene) {
+attempt lay_out_views(const maze_scene& scene, maze_target target, const std::string& header_name) {
     const maze_views& views = scene.views;
+    const bool machine_128 = scene.options.machine_128 && target == maze_target::program;
     attempt best;
     for (int32_t far_depth = views.depth_levels + 1; far_depth >= views.nearest_depth;
          --far_depth) {
         const maze_plan plan = plan_maze(views, scene.options, far_depth);
         if (plan.blocks.size() > most_blocks) return best;
         // A 128K's banks may hold every cell's own bytes, which the show copies faster.
-        attempt tried = lay_out_plan(scene, plan, !scene.options.machine_128);
+        attempt tried = lay_out_plan(scene, plan, !machine_128, target, header_name);
         if (tried.layout) return tried;
-        if (scene.options.machine_128) {
-            attempt shared = lay_out_plan(scene, plan, true);
+        if (machine_128) {
+            attempt shared = lay_out_plan(scene, plan, true, target, header_name);
             if (shared.layout) return shared;
             if (shared.needed < tried.needed) tried = std::move(shared);
         }
@@ -467,10 +495,14 @@ maze_views nearer_views(const maze_views& views, int32_t depth_levels) {
     out.depth_levels = depth_levels;
     out.nearest_depth = views.nearest_depth;
     out.faces = views.faces;
+    out.object_letters = views.object_letters;
+    out.window = views.window;
     for (const maze_block& b : views.blocks)
         if (b.d <= depth_levels) out.blocks.push_back(b);
     for (const maze_view& v : views.walls)
         if (v.at.d <= depth_levels) out.walls.push_back(v);
+    for (const maze_view& v : views.objects)
+        if (v.at.d <= depth_levels) out.objects.push_back(v);
     for (const maze_view& v : views.floors)
         if (v.at.d <= depth_levels) out.floors.push_back(v);
     return out;
@@ -478,14 +510,15 @@ maze_views nearer_views(const maze_views& views, int32_t depth_levels) {
 
 }  // namespace
 
-maze_layout lay_out_maze(const maze_scene& scene) {
+maze_layout lay_out_maze(const maze_scene& scene, maze_target target,
+                         const std::string& header_name) {
     const maze_views& views = scene.views;
     for (const maze_block& b : views.blocks)
         if (std::abs(b.d) > farthest_block || std::abs(b.j) > farthest_block)
             throw error("the maze's field of view reaches block (" + std::to_string(b.d) + ", " +
                         std::to_string(b.j) + "), farther than the " +
                         std::to_string(farthest_block) + " cells its program walks");
-    attempt done = lay_out_views(scene);
+    attempt done = lay_out_views(scene, target, header_name);
     if (done.layout) return std::move(*done.layout);
 
     // The depth levels that fit, the most of them: the layout needs no less for more levels.
@@ -494,7 +527,9 @@ maze_layout lay_out_maze(const maze_scene& scene) {
     while (low < high) {
         const int32_t mid = low + (high - low + 1) / 2;
         const maze_views nearer = nearer_views(views, mid);
-        if (lay_out_views({nearer, scene.map, scene.options}).layout)
+        if (lay_out_views({nearer, scene.map, scene.options, scene.label_prefix}, target,
+                          header_name)
+                .layout)
             low = mid;
         else
             high = mid - 1;

@@ -21,7 +21,7 @@ struct maze_renderer {
     uint16_t band_mark;               // a band's mark onto the show list (HL: its time)
     uint16_t show_wait, show_waited;  // the show's loop that waits for the beam, and its end
     uint16_t blocks_at;               // BLOCKS: the map byte of block n at blocks_at + n
-    uint16_t tables_end;              // the program and its tables end below it
+    uint16_t tables_limit;            // the program and its tables end below it
     uint16_t compose_bank;            // 128K: the groups in bank A follow (DE: the show list)
 };
 

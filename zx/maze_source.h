@@ -63,6 +63,13 @@ struct placed_maze {
     std::vector<data_piece> lower = {}, upper = {};
     std::vector<placed_bank> banks = {};  // 128K
     std::map<std::string, uint16_t> symbols = {};
+    // The renderer for a game to include: no program of its own, every piece aligned where
+    // the game's include puts it, the tables placed and checked when it is assembled.
+    bool game = false;
+    // Of a game's renderer, the one for SDCC: its alignments as sdas writes them (within its
+    // own area, which the game's link places on a page boundary), its tables as space of the
+    // area, no check of the memory.
+    bool for_c = false;
 
     // The pattern's label, or "0" for none.
     std::string pattern_name(const cell_bytes& bytes) const;
@@ -97,5 +104,19 @@ void write_maze_program(const placed_maze& maze, std::vector<uint8_t>& bytes, st
 // do not end where the layout put them (`ends`, by bank).
 std::vector<std::pair<int32_t, std::vector<uint8_t>>> write_maze_banks(
     const placed_maze& maze, const std::map<int32_t, uint32_t>& ends);
+
+// The source of a game's maze (placed_maze::game): the renderer without its program's own parts
+// (zx/maze.asm's MAZE_PROGRAM), the views' data, the tables after them and the check of the
+// memory they take, with every label beginning with `prefix` (a label "maze_x" as prefix + "x").
+std::string maze_include_source(const placed_maze& maze, const std::string& prefix);
+
+// The C version of a game's maze (placed_maze::for_c): FILE.c, the renderer and the data in
+// SDCC's assembler syntax in the area _MAZE, with the C functions that keep IX and IY, and
+// FILE.h, which declares them and the map's constants. `header` is the name FILE.c includes.
+struct maze_c_files {
+    std::string c, h;
+};
+maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
+                           const std::string& header);
 
 }  // namespace vistrel
