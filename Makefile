@@ -11,7 +11,7 @@ WASM_BUILD ?= build-wasm
 PREFIX ?= /usr/local
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps build-deps build test test-release test-asan run screenshot translations bench fuzz format format-check install deb spectrum-screenshot maze-screenshot sheet windows aarch64 wasm web web-serve web-screenshot web-test-tools clean
+.PHONY: all deps build-deps build dungeon test test-release test-asan run screenshot translations bench fuzz format format-check install deb spectrum-screenshot maze-screenshot sheet windows aarch64 wasm web web-serve web-screenshot web-test-tools clean
 
 all: build
 
@@ -74,6 +74,11 @@ spectrum-screenshot: deps build
 
 maze-screenshot: deps build
 	@scripts/maze-screenshot $(BUILD)/app/vistrel docs/maze.gif
+
+# The sample game of examples/dungeon/, in pasmo source and in C, as tapes and snapshots in
+# $(BUILD)/dungeon/.
+dungeon: deps build
+	examples/dungeon/build $(BUILD)/app/vistrel $(BUILD)/dungeon
 
 # The contact sheet of the sample face's three listings, made in a scratch folder.
 sheet: build

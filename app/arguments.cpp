@@ -59,9 +59,9 @@ constexpr option_row options[] = {
      "the attribute byte that --attributes writes after it, 0 to 255\n"
      "(1: blue ink on black paper)"},
     {"--wall", "N=FILE", maze_option::wall,
-     "the maze's wall face N, 1 to 9 (map digit N; # is 1): the {FILE}\n"
-     "picture imported with the thresholds in force and scaled to the\n"
-     "wanted face size (face 1: original.txt)",
+     "the maze's wall face N, 1 to 9 (map digit N; # is 1) or D (the\n"
+     "doors): the {FILE} picture imported with the thresholds in force\n"
+     "and scaled to the wanted face size (face 1: original.txt)",
      value_kind::other, face_picture_formats},
     {"--wall-attribute", "N=VALUE", maze_option::wall_attribute,
      "the attribute of the maze's character cells where wall face N\n"
@@ -69,6 +69,16 @@ constexpr option_row options[] = {
     {"--open-attribute", "VALUE", maze_option::open_attribute,
      "the attribute of the maze's character cells where no wall shows,\n"
      "0 to 255 (56)"},
+    {"--object", "K=FILE", maze_option::object,
+     "the maze's object K, a map letter a to z but v: the {FILE}\n"
+     "picture standing in the middle of its cell, scaled to the wanted\n"
+     "face size; black ink, white paper that hides what is behind",
+     value_kind::other, face_picture_formats},
+    {"--object-key", "RRGGBB", maze_option::object_key,
+     "the colour that is transparent in the objects' pictures (FF00FF)"},
+    {"--window", "COLUMN,ROW,WIDTH,HEIGHT", maze_option::window,
+     "the character cells that the maze is drawn in; nothing outside\n"
+     "them is written (0,0,32,24)"},
     {"--floor", "none|lines", maze_option::floor,
      "lines: the maze draws the edges of the open cells' floor and\n"
      "ceiling squares beneath the walls (none)"},
@@ -290,15 +300,74 @@ step listing_step(listing_option option, const std::string& name, const std::str
     return label_prefix_step{name, value};
 }
 
-// A wall face's number, 1 to 9, as the part of the value before '=', or a usage error.
+// A wall face's number, 1 to 9 or 10 for the doors' D, as the part of the value before '=', or
+// a usage error.
 int32_t parse_wall_face(const std::string& option, const std::string& value,
                         std::string_view after) {
     const std::size_t eq = value.find('=');
-    if (eq != 1 || value[0] < '1' || value[0] > '9')
+    if (eq != 1 || ((value[0] < '1' || value[0] > '9') && value[0] != 'D'))
         throw usage_error{"option " + quoted(option) + " takes N=" + std::string(after) +
-                          " with N a wall face from 1 to " + std::to_string(maze_wall_faces) +
-                          ", not " + quoted(value)};
-    return value[0] - '0';
+                          " with N a wall face from 1 to " + std::to_string(maze_digit_faces) +
+                          " or D for the doors, not " + quoted(value)};
+    return value[0] == 'D' ? maze_door_face : value[0] - '0';
+}
+
+// The digits of a whole number from `low` to `high`, or nothing.
+std::optional<int32_t> whole_number(std::string_view text, int32_t low, int32_t high) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    int32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// COLUMN,ROW,WIDTH,HEIGHT: a window of at least one cell within the screen's 32 x 24.
+maze_window parse_window(const std::string& option, const std::string& value) {
+    std::vector<std::string_view> parts;
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = value.find(',', from);
+        parts.push_back(std::string_view(value).substr(
+            from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    std::optional<int32_t> column, row, width, height;
+    if (parts.size() == 4) {
+        column = whole_number(parts[0], 0, 31);
+        row = whole_number(parts[1], 0, 23);
+        width = whole_number(parts[2], 1, 32);
+        height = whole_number(parts[3], 1, 24);
+    }
+    if (!column || !row || !width || !height || *column + *width > 32 || *row + *height > 24)
+        throw usage_error{"option " + quoted(option) +
+                          " takes COLUMN,ROW,WIDTH,HEIGHT, a window of character cells within "
+                          "the screen's 32 columns and 24 rows, not " +
+                          quoted(value)};
+    return {*column, *row, *width, *height};
+}
+
+// RRGGBB: six hexadecimal digits.
+std::array<uint8_t, 3> parse_colour(const std::string& option, const std::string& value) {
+    std::array<uint8_t, 3> colour{};
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    bool good = value.size() == 6;
+    for (std::size_t i = 0; good && i < 3; ++i) {
+        const int high = digit(value[2 * i]), low = digit(value[2 * i + 1]);
+        good = high >= 0 && low >= 0;
+        colour[i] = static_cast<uint8_t>(good ? high * 16 + low : 0);
+    }
+    if (!good)
+        throw usage_error{"option " + quoted(option) +
+                          " takes a colour as six hexadecimal digits RRGGBB, not " + quoted(value)};
+    return colour;
 }
 
 // The step of a maze option, its value as its rule takes it.
@@ -321,6 +390,28 @@ step maze_option_step(maze_option option, const std::string& name, const std::st
         case maze_option::open_attribute:
             return maze_step{name, option, 0, "",
                              static_cast<uint8_t>(parse_whole_number(name, value, 0, 255))};
+        case maze_option::object: {
+            if (value.find('=') != 1 || !is_maze_object_letter(value[0]))
+                throw usage_error{"option " + quoted(name) +
+                                  " takes K=FILE with K a map letter from a to z but v (the "
+                                  "start facing south), not " +
+                                  quoted(value)};
+            const std::string file = value.substr(2);
+            if (file.empty())
+                throw usage_error{"option " + quoted(name) + " takes K=FILE, a picture after " +
+                                  quoted(value)};
+            return maze_step{name, option, value[0] - 'a', file, 0};
+        }
+        case maze_option::object_key: {
+            maze_step out{name, option, 0, "", 0};
+            out.colour = parse_colour(name, value);
+            return out;
+        }
+        case maze_option::window: {
+            maze_step out{name, option, 0, "", 0};
+            out.window = parse_window(name, value);
+            return out;
+        }
         case maze_option::floor:
             if (value != "none" && value != "lines")
                 throw usage_error{"option " + quoted(name) + " takes 'none' or 'lines', not " +
@@ -606,6 +697,15 @@ void apply_maze_options(const step& s, maze_options& maze) {
             break;
         case maze_option::open_attribute:
             maze.open_attribute = m->value;
+            break;
+        case maze_option::object:
+            maze.object_files[face] = m->file;
+            break;
+        case maze_option::object_key:
+            maze.object_key = m->colour;
+            break;
+        case maze_option::window:
+            maze.window = m->window;
             break;
         case maze_option::floor:
             maze.floor_lines = m->value != 0;

@@ -42,8 +42,9 @@ struct face_kind_list {};
 // What the listings written after the option are like, beyond the window's controls.
 enum class listing_option { label_prefix, attribute_value };
 // What the mazes written after the option are made of, beyond the window's controls: a wall
-// face's picture, a wall face's attribute, the attribute where no wall shows, the floor.
-enum class maze_option { wall, wall_attribute, open_attribute, floor };
+// face's picture, a wall face's attribute, the attribute where no wall shows, an object's
+// picture, the objects' transparent colour, the window of the screen, the floor.
+enum class maze_option { wall, wall_attribute, open_attribute, object, object_key, window, floor };
 
 // What an option sets: a control (an edit box, a check box, the face kinds, a slider), the
 // listing style, the maze, or the run; a control's option is listed under "Controls" and the
@@ -112,13 +113,16 @@ struct attribute_value_step {
     uint8_t value;
 };
 // What the mazes after it are made of: wall face `face`'s picture or attribute, the open
-// attribute, or the floor (value 1: lines).
+// attribute, object `face`'s picture, the objects' key colour, the window, or the floor
+// (value 1: lines).
 struct maze_step {
     std::string option;
     maze_option what;
-    int32_t face;  // 1 to 9 for a wall face's option, else 0
+    int32_t face;  // 1 to 10 for a wall face's option, 0 to 25 (from 'a') for an object's, else 0
     std::string file;
     uint8_t value;
+    std::array<uint8_t, 3> colour{};  // red, green, blue
+    maze_window window{};
 };
 struct command_step {
     const command_row* command;

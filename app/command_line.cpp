@@ -29,6 +29,7 @@
 #include "model/face_model.h"
 #include "views/engine.h"
 #include "views/failure_hint.h"
+#include "views/maze_options.h"
 #include "views/preview_png.h"
 #include "views/progress.h"
 #include "zx/compiled_views.h"
@@ -187,7 +188,7 @@ class command_run {
         engine_->no_ink_found = [this](const std::string& bitmap) { warn_of_no_ink(bitmap); };
         engine_->narrow_wall_face = [this](int32_t face, const std::string& file, int64_t width,
                                            int32_t face_width) {
-            warning_.warn("wall face " + std::to_string(face) + " (" + printable_argument(file) +
+            warning_.warn("wall face " + maze_face_name(face) + " (" + printable_argument(file) +
                           ") is " + std::to_string(width) + (width == 1 ? " unit" : " units") +
                           " wide, less than the face width of " + std::to_string(face_width) +
                           ": its walls stand apart");

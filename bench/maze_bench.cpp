@@ -213,6 +213,47 @@ void print_beam_figures(const maze_scene& scene, testing::z80_machine::spectrum 
     print_t("worst show", shows.worst, timing.frame_length);
 }
 
+// The same steps in a window of the screen: the window's cells alone are planned and written,
+// so a smaller window is faster and takes fewer bytes.
+void print_window_figures(engine& e, const maze_map& map, const maze_window& window) {
+    e.maze.window = window;
+    const maze_views views = build_maze_views(e, map);
+    const maze_layout layout = lay_out_maze({views, map, e.maze});
+    e.maze.window = {};
+    maze_routines program(layout);
+    spread steps, composes, shows;
+    for (int32_t y = 0; y < map.height; ++y)
+        for (int32_t x = 0; x < map.width; ++x) {
+            if (map.is_wall(x, y)) continue;
+            for (int f = 0; f < 4; ++f) {
+                const place from{x, y, static_cast<facing>(f)};
+                std::vector<place> to{{x, y, turned_left(from.f)}, {x, y, turned_right(from.f)}};
+                for (int32_t d : {1, -1}) {
+                    const map_cell c = cell_ahead(x, y, from.f, d, 0);
+                    if (!map.is_wall(c.x, c.y)) to.push_back({c.x, c.y, from.f});
+                }
+                for (const place& p : to) {
+                    program.show(from);
+                    const auto [compose, show] = program.show(p);
+                    composes.add(compose);
+                    shows.add(show);
+                    steps.add(compose + show);
+                }
+            }
+        }
+    std::printf(
+        "maze step in a window of %d x %d cells (column %d, row %d), T-states uncontended, the "
+        "same %lld steps;\n%d depth levels, far from depth %d, %zu program bytes:\n",
+        window.width, window.height, window.column, window.row, static_cast<long long>(steps.count),
+        views.depth_levels, layout.far_depth, layout.bytes.size());
+    print_t("worst step", steps.worst);
+    print_t("mean step", static_cast<int64_t>(steps.mean()));
+    print_t("worst compose", composes.worst);
+    print_t("mean compose", static_cast<int64_t>(composes.mean()));
+    print_t("worst show", shows.worst);
+    print_t("mean show", static_cast<int64_t>(shows.mean()));
+}
+
 int run() {
     const fs::path source = VISTREL_SOURCE_DIR;
     settings_record settings(',');
@@ -287,6 +328,8 @@ int run() {
 
     print_beam_figures({views, map, e->maze}, testing::z80_machine::spectrum::zx48k);
     print_beam_figures({views, map, e->maze}, testing::z80_machine::spectrum::zx128k);
+    for (const maze_window& window : {maze_window{6, 4, 20, 16}, maze_window{4, 3, 24, 18}})
+        print_window_figures(*e, map, window);
 
     if (steps.worst > target_frames * frame_t_states) {
         std::fprintf(stderr, "maze_bench: the worst step is over its target\n");

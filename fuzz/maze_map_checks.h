@@ -24,8 +24,8 @@ inline constexpr std::string_view no_start_message =
 // The map that the format's rules make of the bytes, or the message of their first fault.
 struct map_reading {
     std::string message;            // empty when the map reads
-    std::vector<std::string> rows;  // '1' to '9' a wall of that face, '.' open, every row as
-                                    // wide as the widest
+    std::vector<std::string> rows;  // '1' to '9' a wall of that face, 'D' a door, a letter an
+                                    // object, '.' open, every row as wide as the widest
     int32_t start_x = -1, start_y = -1;
     facing start_facing = facing::north;
 };
@@ -93,7 +93,8 @@ inline map_reading reference_map_reading(std::string_view bytes) {
             const char byte = text[c];
             if (byte == '#') {
                 row += '1';
-            } else if (byte >= '1' && byte <= '9') {
+            } else if ((byte >= '1' && byte <= '9') || byte == 'D' ||
+                       (byte >= 'a' && byte <= 'z' && byte != 'v')) {
                 row += byte;
             } else if (byte == '.' || byte == ' ') {
                 row += '.';
@@ -115,8 +116,9 @@ inline map_reading reference_map_reading(std::string_view bytes) {
                 return fault(
                     l + 1, c + 1,
                     "'" + printable_text(character, text_encoding::utf8) +
-                        "' is not a map cell (# or 1 to 9 a wall, . or a space open, ^ > v "
-                        "< the start facing north, east, south, west)");
+                        "' is not a map cell (# or 1 to 9 a wall, D a door, a to z but v an "
+                        "object, . or a space open, ^ > v < the start facing north, east, south, "
+                        "west)");
             }
             if (c + 1 > most_cells) return fault(l + 1, c + 1, "the map is wider than 32 cells");
         }
@@ -192,7 +194,8 @@ inline std::string map_result_problem(const map_result& got, const std::string& 
         return std::to_string(m.cells.size()) + " cells in a map of " + std::to_string(m.width) +
                " x " + std::to_string(m.height);
     for (uint8_t cell : m.cells)
-        if (cell > maze_wall_faces) return "a cell of " + std::to_string(cell);
+        if (cell > maze_wall_faces && !is_maze_object_letter(cell))
+            return "a cell of " + std::to_string(cell);
     if (m.start_x < 0 || m.start_x >= m.width || m.start_y < 0 || m.start_y >= m.height ||
         m.is_wall(m.start_x, m.start_y))
         return "the start (" + std::to_string(m.start_x) + ", " + std::to_string(m.start_y) +
@@ -223,9 +226,16 @@ inline std::string map_against_rules(const map_result& got, const map_reading& e
     if (m.width != width || m.height != height)
         return "a map of " + std::to_string(m.width) + " x " + std::to_string(m.height) +
                ", the lines give " + std::to_string(width) + " x " + std::to_string(height);
+    // The map byte of a cell of the rules' rows.
+    const auto byte_of = [](char cell) {
+        return cell == '.'                  ? 0
+               : cell == 'D'                ? maze_door_face
+               : cell >= '1' && cell <= '9' ? cell - '0'
+                                            : static_cast<int>(cell);
+    };
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
-            if (m.face_at(x, y) != (expected.rows[y][x] == '.' ? 0 : expected.rows[y][x] - '0'))
+            if (m.face_at(x, y) != byte_of(expected.rows[y][x]))
                 return "cell (" + std::to_string(x) + ", " + std::to_string(y) + ") reads as " +
                        (m.is_wall(x, y) ? "wall of face " + std::to_string(m.face_at(x, y))
                                         : std::string("open")) +

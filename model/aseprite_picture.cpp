@@ -374,9 +374,11 @@ void read_aseprite(picture_bytes& bytes, picture& out, const bitmap_size_check& 
     result.height = height;
     result.pixels.resize(canvas.size() * 3);
     uint8_t* to = result.pixels.data();
-    for (const rgba& c : canvas) {
+    for (std::size_t n = 0; n < canvas.size(); ++n) {
+        const rgba& c = canvas[n];
         if (c.a < 128) {
             to[0] = to[1] = to[2] = 255;
+            result.set_clear(n);
         } else {
             to[0] = c.b;
             to[1] = c.g;

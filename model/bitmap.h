@@ -14,8 +14,18 @@ struct picture {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> pixels;  // 3 * width * height bytes
+    // Where the file makes a pixel transparent (white paper in `pixels`), 1 a pixel, in the
+    // pixels' order; empty where it makes none so.
+    std::vector<uint8_t> clear;
     const uint8_t* row(int32_t r) const {
         return pixels.data() + static_cast<std::size_t>(r) * 3 * width;
+    }
+    bool is_clear(int32_t x, int32_t y) const {
+        return !clear.empty() && clear[static_cast<std::size_t>(y) * width + x] != 0;
+    }
+    void set_clear(std::size_t pixel) {
+        if (clear.empty()) clear.resize(static_cast<std::size_t>(width) * height);
+        clear[pixel] = 1;
     }
 };
 

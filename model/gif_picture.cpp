@@ -120,7 +120,12 @@ void read_gif(picture_bytes& bytes, picture& out, const bitmap_size_check& check
         if (DGifGetLine(r.gif, line.data(), image.Width) == GIF_ERROR) r.fail();
         uint8_t* to = result.pixels.data() +
                       static_cast<std::size_t>(((image.Top + y) * width + image.Left) * 3);
-        for (int x = 0; x < image.Width; ++x, to += 3) std::memcpy(to, palette[line[x]], 3);
+        for (int x = 0; x < image.Width; ++x, to += 3) {
+            std::memcpy(to, palette[line[x]], 3);
+            if (line[x] == transparent)
+                result.set_clear(
+                    static_cast<std::size_t>((image.Top + y) * width + image.Left + x));
+        }
     }
     out = std::move(result);
 }

@@ -121,9 +121,11 @@ void read_png(picture_bytes& bytes, picture& out, const bitmap_size_check& check
     result.pixels.resize(static_cast<std::size_t>(width) * height * 3);
     const uint8_t* in = samples.data();
     uint8_t* to = result.pixels.data();
-    for (std::size_t n = static_cast<std::size_t>(width) * height; n > 0; --n, in += 4, to += 3) {
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    for (std::size_t n = 0; n < count; ++n, in += 4, to += 3) {
         if (in[3] < 128) {
             to[0] = to[1] = to[2] = 255;
+            result.set_clear(n);
         } else {
             std::memcpy(to, in, 3);
         }

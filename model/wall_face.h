@@ -49,4 +49,20 @@ wall_face import_wall_face(const std::string& path, const view_settings& setting
                            int32_t face_width, int32_t face_height,
                            const std::function<void()>& no_ink = {});
 
+// An object of the maze: a picture that stands upright in its cell, drawn with its mask. Its
+// ink squares are ink, its paper squares paper that hides what lies behind, and what is
+// neither is transparent.
+struct object_face {
+    std::vector<face_square> ink, paper;
+    bool empty() const { return ink.empty() && paper.empty(); }
+};
+
+// An object from a picture (the formats of bitmap import), scaled from the picture's size to
+// the wanted face size as import_wall_face scales a face: a pixel of the key colour (red, green,
+// blue) is transparent, as is one that the file makes transparent (PNG's alpha below half,
+// GIF's transparent index, Aseprite's); one that the three thresholds in force find ink is
+// ink, any other paper. Errors as the import's.
+object_face import_object_face(const std::string& path, const view_settings& settings,
+                               int32_t face_width, int32_t face_height, const uint8_t (&key)[3]);
+
 }  // namespace vistrel

@@ -104,11 +104,6 @@ struct engine {
     // wide they reach, and the face width. An error it raises ends the command there.
     std::function<void(int32_t face, const std::string& file, int64_t width, int32_t face_width)>
         narrow_wall_face;
-    // Told when the maze's program cannot show every move of the map without a torn frame:
-    // on `late_moves` of its `moves` the show can end up to `late` T-states after the beam comes
-    // to the rows it writes. An error it raises ends the command there, before the file is
-    // written.
-    std::function<void(int32_t late_moves, int32_t moves, int64_t late)> maze_show_torn;
     // Told by `compile` of routines whose code is larger than the RAM of a 48K Spectrum above
     // its screen (`room` bytes), before it writes its file; an error it raises ends the command
     // there.
@@ -119,6 +114,11 @@ struct engine {
     std::function<std::string(const window_words&)> translate;
     // Told by `compile` of the file it has written: its routines and their bytes of code.
     std::function<void(const std::string& file, int routines, int64_t code_bytes)> code_compiled;
+    // Told when the maze's program cannot show every move of the map without a torn frame:
+    // on `late_moves` of its `moves` the show can end up to `late` T-states after the beam comes
+    // to the rows it writes. An error it raises ends the command there, before the file is
+    // written.
+    std::function<void(int32_t late_moves, int32_t moves, int64_t late)> maze_show_torn;
 };
 
 std::unique_ptr<engine> make_engine(view_settings& settings, progress& progress_window,

@@ -87,9 +87,14 @@ maze_map parse_map(const std::vector<uint8_t>& bytes, bool cut) {
             continue;
         }
         uint8_t wall;
-        if (c == '#' || (c >= '1' && c <= '9')) {
-            wall = c == '#' ? 1 : static_cast<uint8_t>(c - '0');
+        if (c == '#' || (c >= '1' && c <= '9') || c == 'D') {
+            wall = c == '#'   ? 1
+                   : c == 'D' ? static_cast<uint8_t>(maze_door_face)
+                              : static_cast<uint8_t>(c - '0');
             if (map.first_use[wall].line == 0) map.first_use[wall] = {line, column};
+        } else if (is_maze_object_letter(c)) {
+            wall = c;
+            if (map.first_object[c - 'a'].line == 0) map.first_object[c - 'a'] = {line, column};
         } else if (c == '.' || c == ' ') {
             wall = 0;
         } else if (c == '^' || c == '>' || c == 'v' || c == '<') {
@@ -109,8 +114,9 @@ maze_map parse_map(const std::vector<uint8_t>& bytes, bool cut) {
         } else {
             throw map_error(line, column,
                             quoted_character(bytes, i) +
-                                " is not a map cell (# or 1 to 9 a wall, . or a space open, "
-                                "^ > v < the start facing north, east, south, west)");
+                                " is not a map cell (# or 1 to 9 a wall, D a door, a to z "
+                                "but v an object, . or a space open, ^ > v < the start facing "
+                                "north, east, south, west)");
         }
         if (column > maze_map_max_width)
             throw map_error(
@@ -147,7 +153,9 @@ maze_map read_maze_map(const std::string& file) {
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
         bytes.erase(bytes.begin(), bytes.begin() + 3);
     try {
-        return parse_map(bytes, cut);
+        maze_map map = parse_map(bytes, cut);
+        map.file = file;
+        return map;
     } catch (error& failure) {
         failure.concerning_file(file);
         throw;
@@ -159,10 +167,24 @@ void check_map_faces(const maze_map& map, const std::string& file,
     for (int32_t face = 1; face <= maze_wall_faces; ++face) {
         const map_place& at = map.first_use[face];
         if (at.line == 0 || has_face[face]) continue;
+        const std::string name = maze_face_name(face);
         throw map_error(at.line, at.column,
-                        "'" + std::to_string(face) + "' is a wall of face " + std::to_string(face) +
-                            ", which no --wall " + std::to_string(face) + "=FILE gives")
+                        "'" + name + "' is " +
+                            (face == maze_door_face ? "a door" : "a wall of face " + name) +
+                            ", which no --wall " + name + "=FILE gives")
             .concerning_file(file);
+    }
+}
+
+void check_map_objects(const maze_map& map, const bool (&has_object)[maze_objects]) {
+    for (int32_t k = 0; k < maze_objects; ++k) {
+        const map_place& at = map.first_object[k];
+        if (at.line == 0 || has_object[k]) continue;
+        const std::string letter(1, static_cast<char>('a' + k));
+        throw map_error(at.line, at.column,
+                        "'" + letter + "' is object " + letter + ", which no --object " + letter +
+                            "=FILE gives")
+            .concerning_file(map.file);
     }
 }
 

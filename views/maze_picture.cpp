@@ -39,22 +39,26 @@ void compose_maze_picture(const maze_views& views, const maze_map& map, int32_t 
     std::memset(screen.bytes, 0, sizeof screen.bytes);
     for (const maze_view& view : views.floors) {
         const map_cell cell = cell_ahead(x, y, f, view.at.d, view.at.j);
-        if (map.is_wall(cell.x, cell.y)) continue;
+        if (!map.is_open(cell.x, cell.y)) continue;
         for (int32_t row = 8 * view.first_row; row < 8 * (view.last_row + 1); ++row)
             for (int32_t b = view.first_column; b <= view.last_column; ++b)
                 screen.bytes[row][b] |= view.ink.bytes[row][b];
     }
-    for (const maze_view& view : views.walls) {
-        if (!holds(map, x, y, f, view)) continue;
-        for (int32_t row = 8 * view.first_row; row < 8 * (view.last_row + 1); ++row)
-            for (int32_t b = view.first_column; b <= view.last_column; ++b)
-                screen.bytes[row][b] = static_cast<uint8_t>(
-                    (screen.bytes[row][b] & ~view.coverage.bytes[row][b]) | view.ink.bytes[row][b]);
+    const std::vector<const maze_view*> drawn = views.drawn();
+    for (const maze_view* view : drawn) {
+        if (!holds(map, x, y, f, *view)) continue;
+        for (int32_t row = 8 * view->first_row; row < 8 * (view->last_row + 1); ++row)
+            for (int32_t b = view->first_column; b <= view->last_column; ++b)
+                screen.bytes[row][b] =
+                    static_cast<uint8_t>((screen.bytes[row][b] & ~view->coverage.bytes[row][b]) |
+                                         view->ink.bytes[row][b]);
     }
 
-    // The attributes: each cell's faces counted nearest first.
+    // The attributes: each cell's faces counted nearest first; an object hides what lies
+    // behind it and counts for none.
     std::vector<cell_tally> tallies(24 * 32);
-    for (auto view = views.walls.rbegin(); view != views.walls.rend(); ++view) {
+    for (auto at = drawn.rbegin(); at != drawn.rend(); ++at) {
+        const maze_view* view = *at;
         if (!holds(map, x, y, f, *view)) continue;
         for (int32_t r = view->first_row; r <= view->last_row; ++r)
             for (int32_t c = view->first_column; c <= view->last_column; ++c) {
@@ -65,7 +69,7 @@ void compose_maze_picture(const maze_views& views, const maze_map& map, int32_t 
                     shown += std::popcount(static_cast<uint8_t>(cover & ~t.decided[line]));
                     t.decided[line] |= cover;
                 }
-                if (shown == 0) continue;
+                if (shown == 0 || view->kind == maze_face_kind::object) continue;
                 t.pixels[view->face] += shown;
                 if (t.shown_at[view->face] == 0) t.shown_at[view->face] = ++t.showings;
             }

@@ -19,12 +19,14 @@ struct maze_picture {
 };
 
 // The view from cell (x, y) facing f. The pixels start as paper (all 0); with floor lines,
-// every open block's lines are drawn (OR); then every face whose block is a wall of that face
-// is drawn in the draw order, far to near, as screen = (screen AND NOT coverage) OR ink. Block
-// (d, j) is the map cell d steps ahead and j to the right (cell_ahead). Each character cell
-// takes the attribute of the face that shows the most pixels in it (the pixels of its coverage
-// that no nearer face covers, counted over every block of that face), a tie going to the face
-// that shows nearer; where no face shows, the open attribute.
+// every open block's lines are drawn (OR), an object's block being open; then every face whose
+// block is a wall of that face, and every object whose block holds it, is drawn in the draw
+// order, far to near, as screen = (screen AND NOT coverage) OR ink. Block (d, j) is the map
+// cell d steps ahead and j to the right (cell_ahead). Each character cell takes the attribute
+// of the face that shows the most pixels in it (the pixels of its coverage that no nearer face
+// or object covers, counted over every block of that face), a tie going to the face that shows
+// nearer; where no face shows, the open attribute: an object has no colour of its own. Outside
+// the views' window nothing is drawn and every cell has the open attribute.
 void compose_maze_picture(const maze_views& views, const maze_map& map, int32_t x, int32_t y,
                           facing f, const maze_options& colours, maze_picture& out);
 

@@ -25,9 +25,38 @@
 namespace vistrel {
 
 const maze_view* maze_views::find(maze_block at, maze_face_kind kind, int32_t face) const {
-    for (const maze_view& view : walls)
-        if (view.at == at && view.kind == kind && view.face == face) return &view;
+    for (const std::vector<maze_view>* list : {&walls, &objects})
+        for (const maze_view& view : *list)
+            if (view.at == at && view.kind == kind && view.face == face) return &view;
     return nullptr;
+}
+
+namespace {
+
+// The draw order: depth by depth from the farthest, at each depth the columns from the
+// outermost inward (j = -k before j = +k), side before front (an object in a front's place),
+// the centre last.
+auto draw_key(const maze_block& at, maze_face_kind kind, int32_t face) {
+    return std::tuple{-at.d, -std::abs(at.j), at.j > 0, kind != maze_face_kind::side, face};
+}
+
+}  // namespace
+
+bool drawn_before(const maze_view& a, const maze_view& b) {
+    return draw_key(a.at, a.kind, a.face) < draw_key(b.at, b.kind, b.face);
+}
+
+std::vector<const maze_view*> maze_views::drawn() const {
+    std::vector<const maze_view*> out;
+    out.reserve(walls.size() + objects.size());
+    auto wall = walls.begin(), object = objects.begin();
+    while (wall != walls.end() || object != objects.end()) {
+        if (object == objects.end() || (wall != walls.end() && !drawn_before(*object, *wall)))
+            out.push_back(&*wall++);
+        else
+            out.push_back(&*object++);
+    }
+    return out;
 }
 
 namespace {
@@ -62,26 +91,44 @@ maze_settings read_maze_settings(const engine& e) {
     return out;
 }
 
-// The maze's world as the straight series projects it: the sums in extended precision in
-// their written order, the divisor stored as a double and clamped, the screen coordinate
-// truncated. Depths are whole numbers, 64 bits wide.
+// The pixels of the window, first to last column and row.
+struct pixel_bounds {
+    int32_t left, right, top, bottom;
+};
+
+// The maze's world as the straight series projects it, with the window's centre for the
+// screen's: the sums in extended precision in their written order, the divisor stored as a
+// double and clamped, the screen coordinate truncated. Depths are whole numbers, 64 bits wide,
+// but for the middle of a cell, which may be half a unit more.
 class maze_projection {
   public:
-    maze_projection(int32_t face_width, int32_t face_height, const maze_settings& s)
+    maze_projection(int32_t face_width, int32_t face_height, const maze_settings& s,
+                    const maze_window& window)
         : width_(face_width),
           origin_y_(series_origin_y(face_height)),
           offset_x_(s.offset_x),
           offset_y_(s.offset_y),
           offset_z_(s.offset_z),
-          coefficient_(s.depth_coefficient) {}
+          coefficient_(s.depth_coefficient),
+          centre_x_(8 * window.column + 4 * window.width),
+          centre_y_(8 * window.row + 4 * window.height),
+          bounds_{8 * window.column, 8 * (window.column + window.width) - 1, 8 * window.row,
+                  8 * (window.row + window.height) - 1} {}
 
     int32_t width() const { return width_; }
-    // Block column j's projection, as a series view's.
+    const pixel_bounds& bounds() const { return bounds_; }
+    // Block column j's projection, as a series view's, about the window's centre.
     projection_values values(int32_t j) const {
-        return {origin_x(j), origin_y_, offset_x_, offset_y_, offset_z_, coefficient_};
+        return {origin_x(j), origin_y_,    offset_x_, offset_y_,
+                offset_z_,   coefficient_, centre_x_, centre_y_};
     }
     // The front plane of depth level d.
     int64_t front_depth(int32_t d) const { return (int64_t{d} - 1) * width_; }
+    // The divisor of the plane in the middle of depth level d, (d − ½)·W.
+    double middle_divisor(int32_t d) const {
+        const extended middle = static_cast<extended>(front_depth(d)) + width_ / 2.0L;
+        return divisor_span_of(middle, middle, values(0)).far;
+    }
     // Block column j's origin as the series stores it: j·W − W/2.
     double origin_x(int32_t j) const {
         return store_double(static_cast<extended>(int64_t{j} * width_) - width_ / 2.0L);
@@ -125,14 +172,17 @@ class maze_projection {
   private:
     int32_t width_;
     double origin_y_, offset_x_, offset_y_, offset_z_, coefficient_;
+    int32_t centre_x_, centre_y_;
+    pixel_bounds bounds_;
 };
 
-// Sets the pixels from column left to right and row top to bottom, clipped to the screen.
-void fill(screen_bits& bits, int32_t left, int32_t right, int32_t top, int32_t bottom) {
-    left = std::max(left, 0);
-    right = std::min(right, 255);
-    top = std::max(top, 0);
-    bottom = std::min(bottom, 191);
+// Sets the pixels from column left to right and row top to bottom, clipped to the window.
+void fill(screen_bits& bits, const pixel_bounds& window, int32_t left, int32_t right, int32_t top,
+          int32_t bottom) {
+    left = std::max(left, window.left);
+    right = std::min(right, window.right);
+    top = std::max(top, window.top);
+    bottom = std::min(bottom, window.bottom);
     if (left > right || top > bottom) return;
     const int32_t first = left >> 3, last = right >> 3;
     const uint8_t first_mask = static_cast<uint8_t>(0xFF >> (left & 7));
@@ -196,6 +246,14 @@ class row_table {
     std::vector<int32_t> rows_;
 };
 
+// Clears the pixels outside the window (whole character cells).
+void clip_to_window(screen_bits& bits, const pixel_bounds& window) {
+    for (int32_t y = 0; y < 192; ++y)
+        for (int32_t b = 0; b < 32; ++b)
+            if (y < window.top || y > window.bottom || 8 * b < window.left || 8 * b > window.right)
+                bits.bytes[y][b] = 0;
+}
+
 // The coverage of a face of block `at`, whose outline runs across from x0 to x1 (x0 = x1 for a
 // side face) and as many deep from depth0 to depth1: the rule of every face's outline
 // (views/outline_cover.h).
@@ -212,6 +270,7 @@ void cover_face(const maze_projection& p, const wall_face& f, const maze_block& 
     outline.corners[2] = corner(x1, f.y1, depth1);
     outline.corners[3] = corner(x0, f.y1, depth0);
     cover_outline(outline, p.values(at.j), coverage.bytes);
+    clip_to_window(coverage, p.bounds());
 }
 
 // A front face: one divisor, so its coverage is the rectangle between the pixels of its
@@ -223,10 +282,32 @@ void paint_front(const maze_projection& p, const wall_face& f, const maze_block&
     const double origin_x = p.origin_x(at.j);
     const column_table column(p, f.x0, f.x1, origin_x, divisor);
     const row_table row(p, f.y0, f.y1, divisor);
+    const pixel_bounds& b = p.bounds();
     const int64_t front = p.front_depth(at.d);
     cover_face(p, f, at, f.x0, f.x1, front, front, view.coverage);
     for (const face_square& s : f.squares)
-        fill(view.ink, column(s.x0), column(s.x1), row(s.y0), row(s.y1));
+        fill(view.ink, b, column(s.x0), column(s.x1), row(s.y0), row(s.y1));
+}
+
+// An object: a front face in the middle of its cell, whose coverage is its squares of ink and
+// paper, and whose ink is its squares of ink.
+void paint_object(const maze_projection& p, const object_face& f, const maze_block& at,
+                  maze_view& view) {
+    const double divisor = p.middle_divisor(at.d);
+    if (divisor == 0) return;
+    const double origin_x = p.origin_x(at.j);
+    const pixel_bounds& b = p.bounds();
+    const auto put = [&](const face_square& s, screen_bits& into) {
+        fill(into, b, p.column(static_cast<extended>(s.x0), origin_x, divisor),
+             p.column(static_cast<extended>(s.x1), origin_x, divisor),
+             p.row(static_cast<extended>(s.y0), divisor),
+             p.row(static_cast<extended>(s.y1), divisor));
+    };
+    for (const face_square& s : f.ink) {
+        put(s, view.coverage);
+        put(s, view.ink);
+    }
+    for (const face_square& s : f.paper) put(s, view.coverage);
 }
 
 // A side face: its column depends on the divisor alone. Each column gets, of every square
@@ -245,6 +326,7 @@ void paint_side(const maze_projection& p, const wall_face& f, const maze_block& 
     cover_face(p, f, at, side_x, side_x, front, front + (f.x1 - f.x0), view.coverage);
     p.runs(x, origin_x, whole, runs);
     if (runs.empty()) return;
+    const pixel_bounds& b = p.bounds();
     for (const face_square& s : f.squares) {
         // The face's columns become depths, its left column at the front edge.
         const divisor_span piece = p.span(front + (s.x0 - f.x0), front + (s.x1 - f.x0));
@@ -255,7 +337,7 @@ void paint_side(const maze_projection& p, const wall_face& f, const maze_block& 
             int32_t top, bottom;
             p.rows(static_cast<extended>(s.y0), static_cast<extended>(s.y1),
                    std::max(r->low, piece.near), std::min(r->high, piece.far), top, bottom);
-            fill(view.ink, r->pixel, r->pixel, top, bottom);
+            fill(view.ink, b, r->pixel, r->pixel, top, bottom);
         }
     }
 }
@@ -267,13 +349,14 @@ void paint_lines(const maze_projection& p, int32_t face_height, const maze_block
                  maze_view& view, std::vector<divisor_run>& runs) {
     const int64_t front = p.front_depth(at.d), back = front + p.width();
     const double origin_x = p.origin_x(at.j);
+    const pixel_bounds& b = p.bounds();
     for (const int64_t y : {int64_t{face_height}, int64_t{0}}) {
         const extended level = static_cast<extended>(y);
         for (const int64_t depth : {front, back}) {
             const double divisor = p.divisor_at(depth);
             if (divisor == 0) continue;
             const int32_t r = p.row(level, divisor);
-            fill(view.ink, p.column(0, origin_x, divisor),
+            fill(view.ink, b, p.column(0, origin_x, divisor),
                  p.column(static_cast<extended>(p.width()), origin_x, divisor), r, r);
         }
         const divisor_span whole = p.span(front, back);
@@ -283,7 +366,7 @@ void paint_lines(const maze_projection& p, int32_t face_height, const maze_block
             for (const divisor_run& run : runs) {
                 int32_t top, bottom;
                 p.rows(level, level, run.low, run.high, top, bottom);
-                fill(view.ink, run.pixel, run.pixel, top, bottom);
+                fill(view.ink, b, run.pixel, run.pixel, top, bottom);
             }
         }
     }
@@ -308,11 +391,13 @@ void find_cells(maze_view& view) {
 }
 
 // What the field of view is searched for: a face by its outline (x0 .. x1, y0 .. y1, as deep as
-// it is wide), or the cube of a block's floor and ceiling.
+// it is wide), an object by the box of its squares (in the middle of its cell), or the cube of
+// a block's floor and ceiling.
 struct field_item {
     int32_t face;  // 0: the floor and ceiling lines
     int64_t x0, x1, y0, y1;
     bool has_sides;
+    bool object = false;
 };
 
 // The screen box of an item's kind in block `at` (columns and rows, first to last), and
@@ -320,20 +405,23 @@ struct field_item {
 struct screen_box {
     bool seen = false;
     int32_t left = 0, right = -1, top = 0, bottom = -1;
-    bool on_screen() const {
-        return seen && right >= 0 && left <= 255 && bottom >= 0 && top <= 191 && left <= right &&
-               top <= bottom;
+    bool in(const pixel_bounds& b) const {
+        return seen && right >= b.left && left <= b.right && bottom >= b.top && top <= b.bottom &&
+               left <= right && top <= bottom;
     }
 };
 
-screen_box front_box(const maze_projection& p, const field_item& item, const maze_block& at) {
+// The box of the item's x0 .. x1 in its front plane, or in the middle of the cell for an
+// object.
+screen_box front_box(const maze_projection& p, const field_item& item, const maze_block& at,
+                     int64_t x0, int64_t x1) {
     screen_box box;
-    const double divisor = p.divisor_at(p.front_depth(at.d));
+    const double divisor = item.object ? p.middle_divisor(at.d) : p.divisor_at(p.front_depth(at.d));
     if (divisor == 0) return box;
     const double origin_x = p.origin_x(at.j);
     box.seen = true;
-    box.left = p.column(static_cast<extended>(item.x0), origin_x, divisor);
-    box.right = p.column(static_cast<extended>(item.x1), origin_x, divisor);
+    box.left = p.column(static_cast<extended>(x0), origin_x, divisor);
+    box.right = p.column(static_cast<extended>(x1), origin_x, divisor);
     box.top = p.row(static_cast<extended>(item.y0), divisor);
     box.bottom = p.row(static_cast<extended>(item.y1), divisor);
     return box;
@@ -368,23 +456,18 @@ struct candidate {
     int32_t face;
 };
 
-// The draw order: depth by depth from the farthest, at each depth the columns from the
-// outermost inward (j = -k before j = +k), side before front, the centre last.
-bool drawn_before(const candidate& a, const candidate& b) {
-    const auto key = [](const candidate& c) {
-        return std::tuple{-c.at.d, -std::abs(c.at.j), c.at.j > 0, c.kind == maze_face_kind::front,
-                          c.face};
-    };
-    return key(a) < key(b);
+bool candidate_before(const candidate& a, const candidate& b) {
+    return draw_key(a.at, a.kind, a.face) < draw_key(b.at, b.kind, b.face);
 }
 
-// The views of the field: every item's kinds in every block whose box meets the screen, depth
+// The views of the field: every item's kinds in every block whose box meets the window, depth
 // by depth from the nearest. At each depth the columns go out from the centre to either side
-// until the block's edge toward the centre lies beyond the screen's edge for every item (the
-// columns only move outward from there); where no item of a depth meets the screen's rows, no
+// until the block's edge toward the centre lies beyond the window's edge for every item (the
+// columns only move outward from there); where no item of a depth meets the window's rows, no
 // column of it can be seen. Refuses a field of more views than can be built.
 std::vector<candidate> search_field(const maze_projection& p, const std::vector<field_item>& items,
                                     int32_t nearest_depth, int32_t depth_levels) {
+    const pixel_bounds& window = p.bounds();
     std::vector<candidate> found;
     for (int32_t d = nearest_depth; d <= depth_levels; ++d) {
         for (const int32_t step : {1, -1}) {
@@ -393,17 +476,22 @@ std::vector<candidate> search_field(const maze_projection& p, const std::vector<
                 for (const field_item& item : items) {
                     const maze_block at{d, j};
                     const int64_t inner = step == 1 ? item.x0 : item.x1;
-                    const screen_box edge = deep_box(p, item, at, inner, inner);
-                    if (!edge.seen || edge.bottom < 0 || edge.top > 191) continue;
-                    if (step == 1 ? edge.left <= 255 : edge.right >= 0) beyond = false;
+                    const screen_box edge = item.object ? front_box(p, item, at, inner, inner)
+                                                        : deep_box(p, item, at, inner, inner);
+                    if (!edge.seen || edge.bottom < window.top || edge.top > window.bottom)
+                        continue;
+                    if (step == 1 ? edge.left <= window.right : edge.right >= window.left)
+                        beyond = false;
                     if (item.face == 0) {
                         const screen_box cube = deep_box(p, item, at, item.x0, item.x1);
-                        if (cube.on_screen()) found.push_back({at, maze_face_kind::front, 0});
+                        if (cube.in(window)) found.push_back({at, maze_face_kind::front, 0});
                         continue;
                     }
-                    if (front_box(p, item, at).on_screen())
-                        found.push_back({at, maze_face_kind::front, item.face});
-                    if (j != 0 && item.has_sides && edge.on_screen())
+                    if (front_box(p, item, at, item.x0, item.x1).in(window))
+                        found.push_back(
+                            {at, item.object ? maze_face_kind::object : maze_face_kind::front,
+                             item.face});
+                    if (j != 0 && item.has_sides && edge.in(window))
                         found.push_back({at, maze_face_kind::side, item.face});
                 }
                 if (static_cast<int64_t>(found.size()) > max_face_views) {
@@ -453,6 +541,11 @@ int32_t eye_depth(const maze_projection& p, double offset_z) {
 }  // namespace
 
 maze_views build_maze_views(engine& e, const maze_map& map) {
+    bool has_object[maze_objects] = {};
+    for (int32_t k = 0; k < maze_objects; ++k)
+        has_object[k] = !e.maze.object_files[static_cast<std::size_t>(k)].empty();
+    check_map_objects(map, has_object);
+
     // Face 1: the point file read and assembled as a series does, its points' file coordinates
     // kept for their squares.
     face_model& m = e.model;
@@ -466,11 +559,12 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
     const maze_settings settings = read_maze_settings(e);
     // The sizes as the settings give them (a point file of one record leaves the model's).
     const int32_t face_width = settings.face_width, face_height = settings.face_height;
-    const maze_projection p(face_width, face_height, settings);
+    const maze_projection p(face_width, face_height, settings, e.maze.window);
 
     // The faces the map uses (outside the map is face 1), each from its picture.
     maze_views views;
     views.depth_levels = settings.depth_levels;
+    views.window = e.maze.window;
     std::array<wall_face, maze_wall_faces + 1> faces;
     views.faces[1] = true;
     for (int32_t face = 2; face <= maze_wall_faces; ++face)
@@ -493,6 +587,21 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
         }
     }
     read = {};
+    // The objects the map holds, each from its picture.
+    std::array<object_face, maze_objects> objects;
+    for (int32_t k = 0; k < maze_objects; ++k) {
+        if (map.first_object[k].line == 0) continue;
+        views.object_letters[static_cast<std::size_t>(k)] = true;
+        const std::string& file = e.maze.object_files[static_cast<std::size_t>(k)];
+        const uint8_t key[3] = {e.maze.object_key[0], e.maze.object_key[1], e.maze.object_key[2]};
+        try {
+            objects[static_cast<std::size_t>(k)] =
+                import_object_face(file, e.settings, face_width, face_height, key);
+        } catch (error& failure) {
+            failure.concerning_file(file);
+            throw;
+        }
+    }
     for (int32_t face = 1; face <= maze_wall_faces; ++face) {
         const wall_face& f = faces[static_cast<std::size_t>(face)];
         if (!views.faces[static_cast<std::size_t>(face)] || f.empty() || !e.narrow_wall_face)
@@ -511,6 +620,19 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
         if (views.faces[static_cast<std::size_t>(face)] && !f.empty())
             items.push_back({face, f.x0, f.x1, f.y0, f.y1, f.has_sides});
     }
+    for (int32_t k = 0; k < maze_objects; ++k) {
+        const object_face& o = objects[static_cast<std::size_t>(k)];
+        if (o.empty()) continue;
+        field_item item{'a' + k, INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN, false, true};
+        for (const std::vector<face_square>* squares : {&o.ink, &o.paper})
+            for (const face_square& q : *squares) {
+                item.x0 = std::min(item.x0, q.x0);
+                item.x1 = std::max(item.x1, q.x1);
+                item.y0 = std::min(item.y0, q.y0);
+                item.y1 = std::max(item.y1, q.y1);
+            }
+        items.push_back(item);
+    }
     if (e.maze.floor_lines) items.push_back({0, 0, face_width, 0, face_height, true});
     views.nearest_depth = eye_depth(p, settings.offset_z);
     std::vector<candidate> found;
@@ -520,10 +642,12 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
     // The progress counts the views, as a series counts its own.
     const progress_shown shown(e,
                                settings.depth_levels >= 1 ? static_cast<int64_t>(found.size()) : 0);
-    std::stable_sort(found.begin(), found.end(), drawn_before);
+    std::stable_sort(found.begin(), found.end(), candidate_before);
     std::vector<divisor_run> runs;
     for (const candidate& c : found) {
-        std::vector<maze_view>& into = c.face == 0 ? views.floors : views.walls;
+        std::vector<maze_view>& into = c.face == 0                        ? views.floors
+                                       : c.kind == maze_face_kind::object ? views.objects
+                                                                          : views.walls;
         into.emplace_back();
         maze_view& view = into.back();
         view.at = c.at;
@@ -533,6 +657,8 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
         std::memset(&view.coverage, 0, sizeof view.coverage);
         if (c.face == 0)
             paint_lines(p, face_height, c.at, view, runs);
+        else if (c.kind == maze_face_kind::object)
+            paint_object(p, objects[static_cast<std::size_t>(c.face - 'a')], c.at, view);
         else if (c.kind == maze_face_kind::front)
             paint_front(p, faces[static_cast<std::size_t>(c.face)], c.at, view);
         else
@@ -543,7 +669,7 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
     }
 
     // The blocks that some view shows, depth by depth from the nearest, from the left.
-    for (const std::vector<maze_view>* list : {&views.walls, &views.floors})
+    for (const std::vector<maze_view>* list : {&views.walls, &views.objects, &views.floors})
         for (const maze_view& view : *list)
             if (std::find(views.blocks.begin(), views.blocks.end(), view.at) == views.blocks.end())
                 views.blocks.push_back(view.at);

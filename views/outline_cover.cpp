@@ -209,8 +209,8 @@ void cover_part(const polygon& part, const projection_values& v, screen_pixels& 
             double divisor = clamped;
             if (divisor == 0) divisor = clamped_divisor(static_cast<double>(product(a)));
             if (divisor == 0) divisor = 0.01;  // a corner on the eye's plane, cut there
-            projected[i] = {screen_sum(a.x, v.origin_x, divisor, 128, v.offset_x),
-                            screen_sum(a.y, v.origin_y, divisor, 96, v.offset_y)};
+            projected[i] = {screen_sum(a.x, v.origin_x, divisor, v.centre_x, v.offset_x),
+                            screen_sum(a.y, v.origin_y, divisor, v.centre_y, v.offset_y)};
         }
         fill_polygon(projected, piece.n, pixels);
     };
@@ -232,8 +232,8 @@ divisor_span divisor_span_of(extended first, extended last, const projection_val
 }
 
 int32_t line_pixel(bool rows, extended at, const projection_values& v, double divisor) {
-    extended sum = rows ? screen_sum(at, v.origin_y, divisor, 96, v.offset_y)
-                        : screen_sum(at, v.origin_x, divisor, 128, v.offset_x);
+    extended sum = rows ? screen_sum(at, v.origin_y, divisor, v.centre_y, v.offset_y)
+                        : screen_sum(at, v.origin_x, divisor, v.centre_x, v.offset_x);
     const extended bound = 0x1p20;
     if (sum > bound) sum = bound;
     if (sum < -bound) sum = -bound;

@@ -99,7 +99,8 @@ void screen_positions_by_doubles(const type_point* points, const double* divisor
 }
 
 projection_values projection_values_of(const engine& e) {
-    return {e.origin_x, e.origin_y, e.offset_x, e.offset_y, e.offset_z, e.depth_coefficient};
+    return {e.origin_x, e.origin_y,          e.offset_x, e.offset_y,
+            e.offset_z, e.depth_coefficient, 128,        96};
 }
 
 }  // namespace vistrel

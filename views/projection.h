@@ -111,6 +111,7 @@ void screen_positions_by_doubles(const type_point* points, const double* divisor
 // be projected while the engine's own values move on.
 struct projection_values {
     double origin_x, origin_y, offset_x, offset_y, offset_z, depth_coefficient;
+    int32_t centre_x, centre_y;  // the screen's centre, (128, 96) but for a maze's window
 };
 projection_values projection_values_of(const engine& e);
 

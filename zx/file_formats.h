@@ -99,6 +99,19 @@ inline constexpr file_format maze_source_format{
     .description = window_text("vistrel::file_formats", "Исходный текст для pasmo"),
     .writer = write_maze_source,
 };
+inline constexpr file_format maze_include_format{
+    .ending = ".inc",
+    .help = ".inc (the renderer for a game to include)",
+    .description = window_text("vistrel::file_formats", "Включаемый файл для игры, для pasmo"),
+    .writer = write_maze_include,
+};
+inline constexpr file_format maze_c_format{
+    .ending = ".c",
+    .help = ".c (with its header) for SDCC",
+    .description = window_text("vistrel::file_formats", "C для SDCC, с заголовком .h"),
+    .beside = ".h",
+    .writer = write_maze_c,
+};
 inline constexpr file_format maze_picture_format{
     .ending = ".png",
     .help = ".png (the start view)",
@@ -150,9 +163,9 @@ inline constexpr file_format any_file_format{
 // The operands' lists.
 inline constexpr file_format snapshot_formats[] = {z80_snapshot_format, sna_snapshot_format,
                                                    tap_tape_format};
-inline constexpr file_format maze_formats[] = {z80_snapshot_format, sna_snapshot_format,
-                                               tap_tape_format, maze_source_format,
-                                               maze_picture_format};
+inline constexpr file_format maze_formats[] = {
+    z80_snapshot_format, sna_snapshot_format, tap_tape_format,    maze_source_format,
+    maze_include_format, maze_c_format,       maze_picture_format};
 inline constexpr file_format export_formats[] = {c_export_format, binary_export_format,
                                                  screen_export_format};
 inline constexpr file_format compiled_views_formats[] = {pasmo_source_format};

@@ -53,6 +53,10 @@
 ; and the view that it came in, 3 bytes) and the show list (a word per group and per far cell,
 ; and the ending 0).
 
+; The walkable program's own parts stand under MAZE_PROGRAM; the renderer that a game includes
+; (vistrel's maze include file) is the rest, its memory placed after its data.
+MAZE_PROGRAM    equ 1
+        if MAZE_PROGRAM
 MAZE_ORG        equ 8000h       ; above the memory that the display slows down
 STACK_TOP       equ HANDLER     ; the stack grows down from the handler (spectrum_start.asm)
 BLOCKS          equ 0FF00h      ; the map byte of block n at BLOCKS + n (1 to 254), after the
@@ -62,6 +66,7 @@ MAZE_END        equ 0FD00h      ; the program and its tables end below the stack
 BORDER          equ 7
 BUMP_BORDER     equ 2           ; red while a step into a wall is refused
 BUMP_FRAMES     equ 4
+        endif
 ATTRIBUTE_INDEX equ 27h         ; the bits of an address's high byte that hold its attribute
 
 ; C = x, B = y moved by the vector at IX + at (x, then y), and back.
@@ -82,11 +87,15 @@ sub_vector macro at
         ld b,a
         endm
 
+        if MAZE_PROGRAM
         org MAZE_ORG
+        endif
 
 ; The entries a game calls, and the player, at the same addresses in every variant.
+        if MAZE_PROGRAM
 start:
         jp start_up
+        endif
 maze_compose:
         jp compose_view
 maze_show:
@@ -100,6 +109,7 @@ maze_facing:    defb 0
 ; The frame interrupts taken since the start, counted by the program's own handler.
 maze_frames:    defw 0
 
+        if MAZE_PROGRAM
 start_up:
         di
         ld sp,STACK_TOP
@@ -257,6 +267,7 @@ walk_keys:
         defb 0EFh, 04h, 8       ; 8
         defb 0
         endif
+        endif  ; MAZE_PROGRAM
 
 ; C = x, B = y of the cell A steps ahead of the player (A may be negative). Changes A, DE, IX.
 cell_ahead:
@@ -1019,6 +1030,7 @@ show_done:
         ei
         ret
 
+        if MAZE_PROGRAM
 ; The attributes of the indices into their place: ATTRIBUTE_VALUES, below the stack.
 set_up_attributes:
         if MAZE_ATTRIBUTES
@@ -1032,6 +1044,7 @@ set_up_attributes:
         include "spectrum_start.asm"
 
 keys_held:      defb 0
+        endif
 view_count:     defb 0          ; the views composed, modulo 256
 group_kept:     defb 0          ; 0 where the far cells' group came in this view
 rows_left:      defb 0

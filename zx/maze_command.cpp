@@ -25,7 +25,8 @@ void write_maze(engine& e, const std::string& map_file, const std::string& file)
         has_face[face] = face == 1 || !e.maze.wall_files[static_cast<std::size_t>(face)].empty();
     check_map_faces(map, map_file, has_face);
     const maze_views views = build_maze_views(e, map);
-    const maze_scene scene{views, map, e.maze};
+    const maze_scene scene{views, map, e.maze,
+                           e.listing.label_prefix.empty() ? "maze_" : e.listing.label_prefix};
     const auto* program = std::get_if<program_writer>(&format.writer);
     const maze_writer write = program ? nullptr : std::get<maze_writer>(format.writer);
     // The start view always fits; the program and its source fail for the file when the views
@@ -48,6 +49,19 @@ void write_maze(engine& e, const std::string& map_file, const std::string& file)
 
 void write_maze_source(const std::string& file, const maze_scene& scene) {
     write_whole_file(file, maze_program_source(scene));
+}
+
+void write_maze_include(const std::string& file, const maze_scene& scene) {
+    write_whole_file(file, maze_include_source(scene));
+}
+
+void write_maze_c(const std::string& file, const maze_scene& scene) {
+    const std::string header = file.substr(0, file.size() - 2) + ".h";
+    const std::size_t slash = header.find_last_of("/\\");
+    const maze_c_source_files files =
+        maze_c_version(scene, slash == std::string::npos ? header : header.substr(slash + 1));
+    write_whole_file(file, files.c);
+    write_whole_file(header, files.h);
 }
 
 void write_maze_picture(const std::string& file, const maze_scene& scene) {

@@ -184,7 +184,15 @@ struct attempt {
     std::size_t needed = 0, free = 0;
 };
 
-attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
+// A game's renderer is laid out for the memory from 8000h (above the memory that the display
+// slows down) to the end, its tables and the blocks' page among it; the game includes it where
+// it likes, and the assembly checks where its tables end.
+constexpr uint32_t game_memory_end = 0x10000;
+constexpr std::size_t game_blocks_page = 256;
+
+attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target target,
+                     const std::string& header_name) {
+    const bool game = target != maze_target::program;
     attempt out;
     const std::vector<cell_group> groups = group_cells(plan);
     std::vector<code_line> code = decision_code(groups, plan);
@@ -214,7 +222,8 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
     // Upward from maze_data: the header, the code, the map, the rows and the attributes, the
     // pieces as far as they fit and the tables; the other pieces below 8000h.
     const uint32_t data_start = renderer.maze_data + sizes.decisions + sizes.map;
-    const uint32_t upper_end = renderer_symbols::MAZE_END - sizes.tables;
+    const uint32_t upper_end = game ? game_memory_end - game_blocks_page - sizes.tables
+                                    : renderer_symbols::MAZE_END - sizes.tables;
     uint32_t upper_at = data_start, lower_at = lowest_origin + lower_jump;
     std::map<std::string, uint32_t> placed;
     std::vector<std::pair<data_piece, uint32_t>> lower;
@@ -229,7 +238,7 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
                 : &sizes.cells;
         *part += shape.size;
         pieces_size += shape.size;
-        if (upper_at + upper_pad + shape.size <= upper_end) {
+        if (game || upper_at + upper_pad + shape.size <= upper_end) {
             placed[label_of(piece)] =
                 upper_at + static_cast<uint32_t>(upper_pad + shape.label_offset);
             upper_at += static_cast<uint32_t>(upper_pad + shape.size);
@@ -241,9 +250,15 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
         lower_at += static_cast<uint32_t>(lower_pad + shape.size);
         maze.lower.push_back(piece);
     }
-    const std::size_t lower_free = renderer_symbols::MAZE_ORG - lowest_origin - lower_jump;
+    const std::size_t lower_free =
+        game ? 0 : renderer_symbols::MAZE_ORG - lowest_origin - lower_jump;
     const std::size_t upper_free = upper_end > data_start ? upper_end - data_start : 0;
-    out.free = upper_free + lower_free + lower_jump;
+    out.free = upper_free + lower_free + (game ? 0 : lower_jump);
+    if (game && upper_at > upper_end) {
+        out.needed = upper_at - renderer.maze_data + sizes.tables + game_blocks_page;
+        out.free = game_memory_end - renderer.maze_data;
+        return out;
+    }
     if (upper_end < data_start || lower_at > renderer_symbols::MAZE_ORG) {
         // What the views take, and what the memory after the renderer holds.
         out.needed = sizes.decisions + sizes.map + sizes.tables + pieces_size + lower_jump;
@@ -287,21 +302,31 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan) {
     layout.far_cells = static_cast<int32_t>(plan.far_cells.size());
     layout.far_depth = plan.far_depth;
     layout.attributes = renderer.attributes;
-    write_maze_program(maze, layout.bytes, layout.source);
+    maze.game = game;
+    maze.for_c = target == maze_target::c;
+    if (target == maze_target::include) {
+        layout.source = maze_include_source(maze, scene.label_prefix);
+    } else if (target == maze_target::c) {
+        maze_c_files files = maze_c_source(maze, scene.label_prefix, header_name);
+        layout.source = std::move(files.c);
+        layout.header = std::move(files.h);
+    } else {
+        write_maze_program(maze, layout.bytes, layout.source);
+    }
     out.layout = std::move(layout);
     return out;
 }
 
 // The first layout that fits, from the deepest far depth up to every layer far; or the least
 // that some far depth needs.
-attempt lay_out_views(const maze_scene& scene) {
+attempt lay_out_views(const maze_scene& scene, maze_target target, const std::string& header_name) {
     const maze_views& views = scene.views;
     attempt best;
     for (int32_t far_depth = views.depth_levels + 1; far_depth >= views.nearest_depth;
          --far_depth) {
         const maze_plan plan = plan_maze(views, scene.options, far_depth);
         if (plan.blocks.size() > most_blocks) return best;
-        attempt tried = lay_out_plan(scene, plan);
+        attempt tried = lay_out_plan(scene, plan, target, header_name);
         if (tried.layout) return tried;
         if (best.needed == 0 || tried.needed < best.needed) best = std::move(tried);
         // Where every layer is near whatever the far depth, one plan says all.
@@ -316,10 +341,14 @@ maze_views nearer_views(const maze_views& views, int32_t depth_levels) {
     out.depth_levels = depth_levels;
     out.nearest_depth = views.nearest_depth;
     out.faces = views.faces;
+    out.object_letters = views.object_letters;
+    out.window = views.window;
     for (const maze_block& b : views.blocks)
         if (b.d <= depth_levels) out.blocks.push_back(b);
     for (const maze_view& v : views.walls)
         if (v.at.d <= depth_levels) out.walls.push_back(v);
+    for (const maze_view& v : views.objects)
+        if (v.at.d <= depth_levels) out.objects.push_back(v);
     for (const maze_view& v : views.floors)
         if (v.at.d <= depth_levels) out.floors.push_back(v);
     return out;
@@ -327,14 +356,15 @@ maze_views nearer_views(const maze_views& views, int32_t depth_levels) {
 
 }  // namespace
 
-maze_layout lay_out_maze(const maze_scene& scene) {
+maze_layout lay_out_maze(const maze_scene& scene, maze_target target,
+                         const std::string& header_name) {
     const maze_views& views = scene.views;
     for (const maze_block& b : views.blocks)
         if (std::abs(b.d) > farthest_block || std::abs(b.j) > farthest_block)
             throw error("the maze's field of view reaches block (" + std::to_string(b.d) + ", " +
                         std::to_string(b.j) + "), farther than the " +
                         std::to_string(farthest_block) + " cells its program walks");
-    attempt done = lay_out_views(scene);
+    attempt done = lay_out_views(scene, target, header_name);
     if (done.layout) return std::move(*done.layout);
 
     // The depth levels that fit, the most of them: the layout needs no less for more levels.
@@ -343,7 +373,9 @@ maze_layout lay_out_maze(const maze_scene& scene) {
     while (low < high) {
         const int32_t mid = low + (high - low + 1) / 2;
         const maze_views nearer = nearer_views(views, mid);
-        if (lay_out_views({nearer, scene.map, scene.options}).layout)
+        if (lay_out_views({nearer, scene.map, scene.options, scene.label_prefix}, target,
+                          header_name)
+                .layout)
             low = mid;
         else
             high = mid - 1;

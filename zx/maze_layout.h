@@ -35,6 +35,7 @@ struct maze_layout {
     uint16_t origin = 0;  // the program's first byte and its start
     std::vector<uint8_t> bytes;
     std::string source;
+    std::string header;  // of the C version
     maze_layout_sizes sizes;
     int32_t groups = 0;     // groups of cells decided by the same tests
     int32_t far_cells = 0;  // cells composed from their far layers
@@ -60,6 +61,12 @@ struct maze_layout {
 
 // Lays out the maze of the scene. Raises an error giving the bytes needed and the bytes free,
 // and the depth levels that fit, when the views and the map do not fit in the memory.
-maze_layout lay_out_maze(const maze_scene& scene);
+// What the layout is for: the walkable program, or the renderer and the data for a game (no
+// program of its own, every piece above the renderer; the source alone, no bytes) to include
+// in pasmo source, or in C for SDCC (the source the .c file, `header` the .h file, which the .c
+// includes by the name `header_name`).
+enum class maze_target { program, include, c };
+maze_layout lay_out_maze(const maze_scene& scene, maze_target target = maze_target::program,
+                         const std::string& header_name = "");
 
 }  // namespace vistrel

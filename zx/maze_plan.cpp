@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <bitset>
 #include <map>
 #include <string>
 #include <tuple>
@@ -37,21 +38,24 @@ void draw_under(const plan_layer& layer, cell_bytes& ink, cell_bytes& coverage) 
 
 // What the decision knows of a block's map byte: its value, or the values it does not hold.
 struct block_knowledge {
-    int16_t value = -1;     // -1: not known
-    uint16_t excluded = 0;  // bit v: the byte is not v
+    int16_t value = -1;           // -1: not known
+    std::bitset<256> excluded{};  // bit v: the byte is not v
 };
 
 // The decision of one cell's near layers as a graph with shared parts, its nodes and its
 // distinct outcomes. References: a node's index (>= 0), or outcome n as -1 - n.
 class cell_decision {
   public:
+    // With one_colour every wall face has one attribute: which faces showed does not matter
+    // then, only whether one did (objects, which colour nothing, make such a plan count).
     cell_decision(const std::vector<plan_layer>& layers, int32_t blocks, bool has_far,
-                  const maze_plan& plan, const maze_options& colours)
+                  const maze_plan& plan, const maze_options& colours, bool one_colour)
         : layers_(layers),
           known_(static_cast<std::size_t>(blocks)),
           has_far_(has_far),
           plan_(plan),
-          colours_(colours) {}
+          colours_(colours),
+          one_colour_(one_colour) {}
 
     int32_t build() { return build_from(0, {}, {}, {}); }
     const std::vector<plan_test>& nodes() const { return nodes_; }
@@ -69,7 +73,7 @@ class cell_decision {
     int layer_state(const plan_layer& layer) const {
         const block_knowledge& k = known_[static_cast<std::size_t>(layer.block)];
         if (k.value >= 0) return k.value == layer.value ? 1 : 0;
-        return k.excluded >> layer.value & 1 ? 0 : -1;
+        return k.excluded[layer.value] ? 0 : -1;
     }
 
     int32_t build_from(std::size_t first, cell_bytes ink, cell_bytes coverage, tally t) {
@@ -89,7 +93,9 @@ class cell_decision {
         std::string key(reinterpret_cast<const char*>(&first), sizeof first);
         key.append(ink.begin(), ink.end());
         key.append(coverage.begin(), coverage.end());
-        if (plan_.attributes == plan_attributes::by_face)
+        if (plan_.attributes == plan_attributes::by_face && one_colour_)
+            key.push_back(static_cast<char>(t.showings != 0));
+        else if (plan_.attributes == plan_attributes::by_face)
             for (std::size_t f = 1; f <= maze_wall_faces; ++f) {
                 key.push_back(static_cast<char>(t.pixels[f]));
                 key.push_back(static_cast<char>(t.shown_at[f]));
@@ -104,7 +110,7 @@ class cell_decision {
         k.value = layer.value;
         const int32_t yes = build_from(first, ink, coverage, t);
         k = before;
-        k.excluded = static_cast<uint16_t>(k.excluded | 1 << layer.value);
+        k.excluded.set(layer.value);
         const int32_t no = build_from(first, ink, coverage, t);
         k = before;
         const int32_t result = yes == no ? yes : node(layer.block, layer.value, yes, no);
@@ -113,7 +119,7 @@ class cell_decision {
     }
 
     void draw(const plan_layer& layer, cell_bytes& ink, cell_bytes& coverage, tally& t) const {
-        if (plan_.attributes == plan_attributes::by_face && layer.face != 0) {
+        if (plan_.attributes == plan_attributes::by_face && layer.face != 0 && !layer.object) {
             int32_t shown = 0;
             for (int32_t line = 0; line < 8; ++line)
                 shown +=
@@ -167,6 +173,7 @@ class cell_decision {
     bool has_far_;
     const maze_plan& plan_;
     const maze_options& colours_;
+    bool one_colour_;
     std::map<std::string, int32_t> built_;
     std::map<std::tuple<int32_t, uint8_t, int32_t, int32_t>, int32_t> node_index_;
     std::vector<plan_test> nodes_;
@@ -245,6 +252,18 @@ maze_plan plan_maze(const maze_views& views, const maze_options& colours, int32_
     plan.attributes = !one_wall_attribute                          ? plan_attributes::by_face
                       : plan.wall_attribute != plan.open_attribute ? plan_attributes::by_coverage
                                                                    : plan_attributes::none;
+    // An object hides what lies behind it and colours nothing: the far cells' attribute,
+    // which a wall's coverage gives, cannot tell it, so the decisions count the faces then.
+    const bool has_objects = std::any_of(views.object_letters.begin(), views.object_letters.end(),
+                                         [](bool used) { return used; });
+    if (has_objects) plan.single_face = false;
+    if (has_objects && plan.attributes == plan_attributes::by_coverage)
+        plan.attributes = plan_attributes::by_face;
+    std::vector<uint8_t> open_values{0};
+    for (int32_t letter = 0; letter < maze_objects; ++letter)
+        if (views.object_letters[static_cast<std::size_t>(letter)])
+            open_values.push_back(static_cast<uint8_t>('a' + letter));
+    const std::vector<const maze_view*> drawn_views = views.drawn();
     // Counting each face's pixels is left to the decisions: every layer is near then.
     plan.far_depth =
         plan.attributes == plan_attributes::by_face ? views.depth_levels + 1 : far_depth;
@@ -254,35 +273,37 @@ maze_plan plan_maze(const maze_views& views, const maze_options& colours, int32_
             // The layers over the cell, nearest first (the draw order backwards), the floor
             // lines beneath every wall.
             std::vector<plan_layer> near, far;
-            for (auto view = views.walls.rbegin(); view != views.walls.rend(); ++view) {
+            for (auto at = drawn_views.rbegin(); at != drawn_views.rend(); ++at) {
+                const maze_view& view = **at;
                 const auto drawn = static_cast<int32_t>(views.floors.size()) +
-                                   static_cast<int32_t>(views.walls.rend() - view) - 1;
-                plan_layer layer{plan.block_index(view->at),
-                                 static_cast<uint8_t>(view->face),
-                                 view->face,
+                                   static_cast<int32_t>(drawn_views.rend() - at) - 1;
+                const bool object = view.kind == maze_face_kind::object;
+                plan_layer layer{plan.block_index(view.at),
+                                 static_cast<uint8_t>(view.face),
+                                 object ? 0 : view.face,
                                  drawn,
-                                 cell_of(view->ink, row, column),
-                                 cell_of(view->coverage, row, column)};
+                                 cell_of(view.ink, row, column),
+                                 cell_of(view.coverage, row, column),
+                                 object};
                 if (layer.coverage == no_cell_bytes) continue;
-                (view->at.d >= plan.far_depth ? far : near).push_back(layer);
+                (view.at.d >= plan.far_depth ? far : near).push_back(layer);
             }
+            // A floor is drawn where its block is open: 0, or an object's cell.
             std::vector<plan_layer> floors;
             for (const maze_view& view : views.floors) {
                 const auto drawn = static_cast<int32_t>(&view - views.floors.data());
-                plan_layer layer{plan.block_index(view.at),
-                                 0,
-                                 0,
-                                 drawn,
-                                 cell_of(view.ink, row, column),
-                                 no_cell_bytes};
-                if (layer.ink != no_cell_bytes) floors.push_back(layer);
+                for (const uint8_t value : open_values) {
+                    plan_layer layer{plan.block_index(view.at),      value,         0,    drawn,
+                                     cell_of(view.ink, row, column), no_cell_bytes, false};
+                    if (layer.ink != no_cell_bytes) floors.push_back(layer);
+                }
             }
             (far.empty() ? near : far)
                 .insert((far.empty() ? near : far).end(), floors.begin(), floors.end());
             if (near.empty() && far.empty()) continue;
 
             cell_decision decision(near, static_cast<int32_t>(plan.blocks.size()), !far.empty(),
-                                   plan, colours);
+                                   plan, colours, one_wall_attribute);
             const int32_t root = decision.build();
             const std::vector<plan_outcome>& outcomes = decision.outcomes();
             const plan_outcome blank{{}, {}, false, colours.open_attribute};

@@ -24,14 +24,16 @@ using cell_bytes = std::array<uint8_t, 8>;
 inline constexpr cell_bytes no_cell_bytes{};
 inline constexpr cell_bytes full_cell_bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// One view's part of a character cell: drawn where block `block` holds `value` (its face, or 0,
-// open, for floor lines), as screen = (screen AND NOT coverage) OR ink.
+// One view's part of a character cell: drawn where block `block` holds `value` (its face, its
+// object's letter, or for floor lines 0 or an object's letter: open), as screen = (screen AND
+// NOT coverage) OR ink.
 struct plan_layer {
     int32_t block;  // into maze_plan::blocks
     uint8_t value;
-    int32_t face;   // the wall face, 0 for floor lines
-    int32_t drawn;  // its view's place in the draw order: the floors' first, then the walls'
+    int32_t face;   // the wall face, 0 for floor lines and objects
+    int32_t drawn;  // its view's place in the draw order: the floors' first, then the others'
     cell_bytes ink, coverage;
+    bool object;  // an object's, which colours no cell
     bool operator==(const plan_layer&) const = default;
 };
 

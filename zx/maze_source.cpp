@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zx/maze_source.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <set>
 
 #include "base/error.h"
 #include "zx/assembled/maze.h"
+#include "zx/pasmo_source.h"
 #include "zx/spectrum_screen.h"
 #include "zx/z80_instructions.h"
 
@@ -122,6 +126,19 @@ bool has_partials(const placed_maze& maze, std::size_t g, int32_t outcome) {
     return false;
 }
 
+// The padding before a piece: in a game's source as the expression of the address that the
+// assembly gives it.
+void pad_piece(program_writer& w, const placed_maze& maze, const piece_shape& shape) {
+    if (!maze.game) return w.padding(padding_at(shape, w.address()));
+    if (shape.alignment == 1) return;
+    // To the boundary, then the bytes that put the label where it lies modulo the boundary.
+    const int a = shape.alignment;
+    const std::string mask = std::to_string(a - 1);
+    w.text("        defs (" + std::to_string(a) + " - ($ AND " + mask + ")) AND " + mask + "\n");
+    const int after = ((shape.remainder - static_cast<int>(shape.label_offset)) % a + a) % a;
+    if (after > 0) w.text("        defs " + std::to_string(after) + "\n");
+}
+
 }  // namespace
 
 record_cost record_time(const placed_maze& maze, std::size_t g, int32_t outcome) {
@@ -158,7 +175,7 @@ record_cost record_time(const placed_maze& maze, std::size_t g, int32_t outcome)
 namespace {
 
 void write_piece(program_writer& w, const placed_maze& maze, const data_piece& piece) {
-    w.padding(padding_at(shape_of(maze, piece), w.address()));
+    pad_piece(w, maze, shape_of(maze, piece));
     switch (piece.what) {
         case data_piece::kind::pattern: {
             const cell_bytes& b = maze.patterns[piece.index];
@@ -355,7 +372,7 @@ void write_map(program_writer& w, const placed_maze& maze) {
     for (const maze_plan::block_row& row : maze.plan.rows)
         w.bytes_line({static_cast<uint8_t>(row.d), static_cast<uint8_t>(row.first),
                       static_cast<uint8_t>(row.count)});
-    if (!maze.renderer.attributes) return;
+    if (!maze.renderer.attributes || maze.game) return;
     w.text("\n; The attribute of each index.\n");
     w.label("attribute_values");
     std::vector<uint8_t> values(maze_attribute_indices, 0);
@@ -371,7 +388,185 @@ void write_tables(program_writer& w, const placed_maze& maze) {
     w.text("lasts   equ $               ; per group: its last outcome, the view it came in\n");
     w.text("show_list equ lasts + " + std::to_string(3 * maze.groups.size()) +
            " ; the records to show, ending with 0\n");
+    w.text("tables_end equ show_list + " +
+           std::to_string(2 * maze.groups.size() + 2 * maze.plan.far_cells.size() + 2) + "\n");
+    // Beyond the end of the memory the address wraps round below the renderer.
+    w.text(
+        "        if tables_end > MAZE_END\n"
+        "        .error \"the maze's tables reach past MAZE_END: its data does not fit there\"\n"
+        "        endif\n"
+        "        if tables_end < MAZE_ORG\n"
+        "        .error \"the maze's tables reach past MAZE_END and the end of the memory\"\n"
+        "        endif\n");
     w.text("\n        end start\n");
+}
+
+// The names of the map that a game uses: the door's map byte, the map's size and its start.
+void write_game_constants(program_writer& w, const placed_maze& maze) {
+    const maze_map& map = maze.map;
+    w.text("\n; The map's constants for the game.\n");
+    w.text("maze_door equ " + std::to_string(maze_door_face) + "          ; a door's map byte\n");
+    w.text("maze_map_width equ " + std::to_string(map.width) + "\n");
+    w.text("maze_map_height equ " + std::to_string(map.height) + "\n");
+    w.text("maze_start_x equ " + std::to_string(map.start_x) + "\n");
+    w.text("maze_start_y equ " + std::to_string(map.start_y) + "\n");
+    w.text("maze_start_facing equ " + std::to_string(static_cast<int>(map.start_facing)) +
+           "     ; 0 north, 1 east, 2 south, 3 west\n");
+    w.text("maze_open_attribute equ " + std::to_string(maze.plan.open_attribute) +
+           "   ; of the window's cells where no wall shows\n");
+}
+
+// A game's tables: the attributes' page where they are written, then each group's last outcome,
+// the show list and the blocks' map bytes on a page of their own; the memory they reach checked.
+void write_game_tables(program_writer& w, const placed_maze& maze) {
+    if (maze.renderer.attributes) {
+        w.text("\n; The attribute of each index, on a page of its own.\n");
+        w.text("        defs (256 - ($ AND 255)) AND 255\n");
+        w.label("attribute_page");
+        std::vector<uint8_t> values(maze_attribute_indices, 0);
+        for (const uint8_t a : maze.attribute_values) values[maze.attribute_bits(a)] = a;
+        for (std::size_t first = 0; first < values.size(); first += 8)
+            w.bytes_line(
+                std::vector<uint8_t>(values.begin() + static_cast<std::ptrdiff_t>(first),
+                                     values.begin() + static_cast<std::ptrdiff_t>(first + 8)));
+        w.text("ATTRIBUTE_VALUES equ attribute_page\n");
+        w.text("attribute_values equ attribute_page\n");
+    }
+    if (maze.for_c) {
+        w.text("\n; The tables after the data, which the renderer fills.\n");
+        w.label("lasts", "per group: its last outcome, the view it came in");
+        w.text("        defs " + std::to_string(3 * maze.groups.size()) + "\n");
+        w.label("show_list", "the records to show, ending with 0");
+        w.text("        defs " +
+               std::to_string(2 * maze.groups.size() + 2 * maze.plan.far_cells.size() + 2) + "\n");
+        w.text("        defs (256 - ($ AND 255)) AND 255\n");
+        w.label("BLOCKS", "the blocks' map bytes at BLOCKS + 1 on");
+        w.text("        defs 255\n");
+        w.label("maze_end", "the first byte after all that the renderer takes");
+        return;
+    }
+    w.text(
+        "\n; The tables after the data, which the renderer fills: not among the bytes.\n"
+        "lasts   equ $               ; per group: its last outcome, the view it came in\n");
+    w.text("show_list equ lasts + " + std::to_string(3 * maze.groups.size()) +
+           " ; the records to show, ending with 0\n");
+    w.text("tables_end equ show_list + " +
+           std::to_string(2 * maze.groups.size() + 2 * maze.plan.far_cells.size() + 2) + "\n");
+    w.text("BLOCKS  equ (tables_end + 255) AND 0FF00h ; the blocks' map bytes at BLOCKS + 1 on\n");
+    w.text("maze_end equ BLOCKS + 255     ; the first byte after all that the renderer takes\n");
+    w.text(
+        "        if BLOCKS < maze_compose\n"
+        "        .error \"the maze's tables reach past the end of the memory\"\n"
+        "        endif\n"
+        "        if defined maze_limit\n"
+        "        if maze_end > maze_limit\n"
+        "        .error \"the maze's tables reach past maze_limit: maze_end is beyond it\"\n"
+        "        endif\n"
+        "        endif\n");
+}
+
+// The renderer's text without the parts under MAZE_PROGRAM (and the line that defines it).
+std::string without_program_parts(const std::string& text) {
+    std::string out;
+    int depth = 0;  // of the conditions within a part left out
+    std::size_t at = 0;
+    const auto first_word = [](const std::string& line) {
+        std::size_t b = line.find_first_not_of(" \t");
+        if (b == std::string::npos) return std::string();
+        std::size_t e = line.find_first_of(" \t;\r\n", b);
+        std::string word = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return word;
+    };
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(at, end - at);
+        at = end;
+        const std::string word = first_word(line);
+        if (depth == 0) {
+            if (word == "if" && line.find("MAZE_PROGRAM") != std::string::npos) {
+                depth = 1;
+                continue;
+            }
+            if (line.rfind("MAZE_PROGRAM", 0) == 0) continue;
+            out += line;
+            continue;
+        }
+        if (word == "if") ++depth;
+        if (word == "endif") --depth;
+    }
+    return out;
+}
+
+bool identifier_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+bool identifier_part(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// Every label, constant and macro that the source defines (and `extra`) renamed to begin with
+// the prefix; comments and strings left as they are.
+std::string with_prefix(const std::string& text, const std::string& prefix,
+                        const std::vector<std::string>& extra) {
+    std::set<std::string> defined(extra.begin(), extra.end());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::size_t k = at;
+        if (k < end && identifier_start(text[k])) {
+            while (k < end && identifier_part(text[k])) ++k;
+            const std::string name = text.substr(at, k - at);
+            std::size_t after = text.find_first_not_of(" \t", k);
+            std::string next;
+            if (after != std::string::npos && after < end) {
+                std::size_t e = after;
+                while (e < end && identifier_part(text[e])) ++e;
+                next = text.substr(after, e - after);
+                for (char& c : next)
+                    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            }
+            if ((k < end && text[k] == ':') || next == "equ" || next == "macro" || next == "defl")
+                defined.insert(name);
+        }
+        at = end + 1;
+    }
+    // A name of the renderer's own whose prefixed form is one of the game's names
+    // ("map_width" and "maze_map_width") takes "data_" after the prefix.
+    const auto renamed = [&](const std::string& name) {
+        if (name.rfind("maze_", 0) == 0) return prefix + name.substr(5);
+        return defined.count("maze_" + name) ? prefix + "data_" + name : prefix + name;
+    };
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == ';') {
+            const std::size_t end = text.find('\n', i);
+            const std::size_t stop = end == std::string::npos ? text.size() : end;
+            out.append(text, i, stop - i);
+            i = stop;
+        } else if (c == '"') {
+            const std::size_t end = text.find('"', i + 1);
+            const std::size_t stop = end == std::string::npos ? text.size() : end + 1;
+            out.append(text, i, stop - i);
+            i = stop;
+        } else if (identifier_start(c) && (i == 0 || !identifier_part(text[i - 1]))) {
+            std::size_t k = i;
+            while (k < text.size() && identifier_part(text[k])) ++k;
+            const std::string name = text.substr(i, k - i);
+            out += defined.count(name) ? renamed(name) : name;
+            i = k;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            // A number, its hexadecimal letters with it.
+            std::size_t k = i;
+            while (k < text.size() && identifier_part(text[k])) ++k;
+            out.append(text, i, k - i);
+            i = k;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -447,6 +642,138 @@ std::size_t padding_at(const piece_shape& shape, uint32_t address) {
     const uint32_t label = address + static_cast<uint32_t>(shape.label_offset);
     const uint32_t a = static_cast<uint32_t>(shape.alignment);
     return (static_cast<uint32_t>(shape.remainder) + a - label % a) % a;
+}
+
+namespace {
+
+// A game's renderer in pasmo's syntax, its labels not yet given the prefix.
+std::string game_source(const placed_maze& maze) {
+    program_writer w(0);
+    w.text("MAZE_ATTRIBUTES equ " + std::string(maze.renderer.attributes ? "1" : "0") +
+           "         ; the variant that writes the cells' attributes\n");
+    w.text(without_program_parts(
+        std::string(assembled::maze::source_text, sizeof assembled::maze::source_text)));
+    write_header(w, maze);
+    w.text("\n; compose_groups: each group's decision, then whether its outcome changed.\n");
+    for (const code_line& line : maze.code) write_code_line(w, maze, line);
+    write_map(w, maze);
+    w.text("\n; The patterns, the records of the outcomes and the far cells.\n");
+    for (const data_piece& piece : maze.upper) write_piece(w, maze, piece);
+    write_game_tables(w, maze);
+    write_game_constants(w, maze);
+    return w.take_source();
+}
+
+std::string upper_case(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
+                           const std::string& header) {
+    std::string pasmo = game_source(maze);
+    // A page's number as sdas takes it of a label in a relocatable area: its high byte.
+    for (const char* table : {"BLOCKS", "ATTRIBUTE_VALUES"})
+        for (std::size_t at; (at = pasmo.find(std::string(table) + " / 256")) != std::string::npos;)
+            pasmo.replace(at, std::strlen(table) + 6, "HIGH " + std::string(table));
+    pasmo = with_prefix(pasmo, prefix, {});
+    sdas_translation translation;
+    for (const char* name : {"x", "y", "facing", "map"}) translation.exported.insert(prefix + name);
+    const std::string sdas = sdas_source(pasmo, translation);
+
+    const std::string notice(
+        "/* SPDX-License-Identifier: GPL-3.0-or-later WITH AdditionRef-Vistrel-output-exception\n"
+        " * Copyright (C) 2026 Vistrel developers.\n"
+        " * Part of Vistrel, under the GNU General Public License, version 3 or any later "
+        "version,\n"
+        " * with the Vistrel Output Exception (LICENSE.exception), an additional permission under\n"
+        " * section 7: you may use, change and distribute this routine, and whatever Vistrel "
+        "writes\n"
+        " * with it, in a game or any other work, under terms of your choice.\n */\n");
+    maze_c_files out;
+    out.c =
+        notice +
+        "/* The maze renderer and its views' data for a game in C, written by vistrel from its\n"
+        " * faces and a map, in SDCC's assembler syntax: docs/maze.md tells what a game uses of\n"
+        " * it. They lie in the area _MAZE, which the game's link places on a page boundary\n"
+        " * (sdcc ... -Wl-b_MAZE=0x9000); its tables follow its data there. Compile it with\n"
+        " * sdcc -mz80 -c. */\n\n#include \"" +
+        header + "\"\n\nvoid " + prefix + "renderer(void) __naked\n{\n    __asm__(\n";
+    std::string body = "\t.area _MAZE\n" + sdas + "\t.area _CODE\n";
+    // The C functions: SDCC's frame pointer IX, and IY, kept around the renderer's entries.
+    for (const char* entry : {"compose", "show", "reset"})
+        body += "_" + prefix + entry + "::\n\tpush\tix\n\tpush\tiy\n\tcall\t" + prefix + entry +
+                "\n\tpop\tiy\n\tpop\tix\n\tret\n";
+    std::size_t at = 0;
+    while (at < body.size()) {
+        std::size_t end = body.find('\n', at);
+        if (end == std::string::npos) end = body.size();
+        std::string line;
+        for (std::size_t k = at; k < end; ++k) {
+            const char c = body[k];
+            if (c == '\\' || c == '"')
+                line += std::string("\\") + c;
+            else if (c == '\t')
+                line += "\\t";
+            else
+                line += c;
+        }
+        out.c += "        \"" + line + "\\n\"\n";
+        at = end + 1;
+    }
+    out.c += "    );\n}\n";
+
+    const std::string guard = upper_case(prefix) + "H";
+    const std::string p = upper_case(prefix);
+    const maze_map& map = maze.map;
+    out.h = notice + "/* What a C game uses of the maze renderer (docs/maze.md). */\n#ifndef " +
+            guard + "\n#define " + guard + "\n\n" +
+            "/* The player: the cell's column and row, the facing (0 north, 1 east, 2 south, 3 "
+            "west). */\n"
+            "extern unsigned char " +
+            prefix + "x, " + prefix + "y, " + prefix + "facing;\n" +
+            "/* The map: a byte a cell, 32 to a row: 0 open, a wall's face, " + p +
+            "DOOR, an object's letter. */\n"
+            "extern unsigned char " +
+            prefix + "map[];\n\n" +
+            "/* The view composed from the player and the map, in the renderer's memory. */\n"
+            "void " +
+            prefix + "compose(void);\n" +
+            "/* The window's cells that changed, written on the screen: call it after a halt. */\n"
+            "void " +
+            prefix + "show(void);\n" +
+            "/* The screen forgotten: the next show writes every cell of the window. */\n"
+            "void " +
+            prefix + "reset(void);\n\n" + "#define " + p + "DOOR " +
+            std::to_string(maze_door_face) + "\n" + "#define " + p + "MAP_WIDTH " +
+            std::to_string(map.width) + "\n" + "#define " + p + "MAP_HEIGHT " +
+            std::to_string(map.height) + "\n" + "#define " + p + "START_X " +
+            std::to_string(map.start_x) + "\n" + "#define " + p + "START_Y " +
+            std::to_string(map.start_y) + "\n" + "#define " + p + "START_FACING " +
+            std::to_string(static_cast<int>(map.start_facing)) + "\n" + "#define " + p +
+            "OPEN_ATTRIBUTE " + std::to_string(maze.plan.open_attribute) + "\n\n#endif\n";
+    return out;
+}
+
+namespace {
+
+std::string maze_include_text(const placed_maze& maze, const std::string& prefix) {
+    program_writer w(0);
+    w.text(
+        "; The maze renderer and its views' data for a game to include, written by vistrel from\n"
+        "; its faces and a map; docs/maze.md tells what a game uses of it. It needs no ORG of its\n"
+        "; own: its bytes go where the game includes it, its tables after them up to maze_end,\n"
+        "; which pasmo checks against maze_limit where the game defines it first.\n\n");
+    w.text(game_source(maze));
+    return with_prefix(w.take_source(), prefix, {"maze_limit"});
+}
+
+}  // namespace
+
+std::string maze_include_source(const placed_maze& maze, const std::string& prefix) {
+    return maze_include_text(maze, prefix);
 }
 
 void write_maze_program(const placed_maze& maze, std::vector<uint8_t>& bytes, std::string& source) {

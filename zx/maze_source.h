@@ -47,6 +47,13 @@ struct placed_maze {
     uint16_t origin = 0;
     std::vector<data_piece> lower = {}, upper = {};
     std::map<std::string, uint16_t> symbols = {};
+    // The renderer for a game to include: no program of its own, every piece aligned where
+    // the game's include puts it, the tables placed and checked when it is assembled.
+    bool game = false;
+    // Of a game's renderer, the one for SDCC: its alignments as sdas writes them (within its
+    // own area, which the game's link places on a page boundary), its tables as space of the
+    // area, no check of the memory.
+    bool for_c = false;
 
     // The pattern's label, or "0" for none.
     std::string pattern_name(const cell_bytes& bytes) const;
@@ -76,5 +83,19 @@ std::size_t padding_at(const piece_shape& shape, uint32_t address);
 // the map, the rows, the attributes, the pieces above, and the tables after the program as
 // symbols. Raises an error when the bytes do not end where the layout put the tables.
 void write_maze_program(const placed_maze& maze, std::vector<uint8_t>& bytes, std::string& source);
+
+// The source of a game's maze (placed_maze::game): the renderer without its program's own parts
+// (zx/maze.asm's MAZE_PROGRAM), the views' data, the tables after them and the check of the
+// memory they take, with every label beginning with `prefix` (a label "maze_x" as prefix + "x").
+std::string maze_include_source(const placed_maze& maze, const std::string& prefix);
+
+// The C version of a game's maze (placed_maze::for_c): FILE.c, the renderer and the data in
+// SDCC's assembler syntax in the area _MAZE, with the C functions that keep IX and IY, and
+// FILE.h, which declares them and the map's constants. `header` is the name FILE.c includes.
+struct maze_c_files {
+    std::string c, h;
+};
+maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
+                           const std::string& header);
 
 }  // namespace vistrel

@@ -43,6 +43,7 @@
 #include "views/drawn_views.h"
 #include "views/engine.h"
 #include "views/failure_hint.h"
+#include "views/maze_options.h"
 #include "views/preview_surface.h"
 #include "zx/draw_routine.h"
 
@@ -536,7 +537,7 @@ void main_form::tell_engine_what_to_show() {
     engine_->narrow_wall_face = [this](int32_t face, const std::string& file, int64_t width,
                                        int32_t face_width) {
         warn(tr("Грань стен %1 (%2) шириной %3, меньше ширины грани %4: стены стоят порознь")
-                 .arg(face)
+                 .arg(QString::fromStdString(maze_face_name(face)))
                  .arg(QFile::decodeName(file.c_str()))
                  .arg(width)
                  .arg(face_width));

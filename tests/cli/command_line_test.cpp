@@ -92,7 +92,31 @@ TEST_F(command_line_test, usage_errors_touch_nothing_and_exit_with_2) {
         {{"sheet"}, "command 'sheet' needs a FILE"},
         {{"sheet", "--quiet", "sheet.png"}, "command 'sheet' needs a FILE, not the option"},
         {{"--wall", "0=face.bmp", "source"},
-         "option '--wall' takes N=FILE with N a wall face from 1 to 9, not '0=face.bmp'"},
+         "option '--wall' takes N=FILE with N a wall face from 1 to 9 or D for the doors, not "
+         "'0=face.bmp'"},
+        {{"--wall", "d=door.bmp", "source"}, "'d=door.bmp'"},
+        {{"--wall-attribute", "E=56", "source"}, "--wall-attribute"},
+        {{"--object", "v=face.bmp", "source"},
+         "option '--object' takes K=FILE with K a map letter from a to z but v (the start facing "
+         "south), not 'v=face.bmp'"},
+        {{"--object", "K=face.bmp", "source"}, "'K=face.bmp'"},
+        {{"--object", "key.bmp", "source"}, "'key.bmp'"},
+        {{"--object=k=", "source"}, "option '--object' takes K=FILE, a picture after 'k='"},
+        {{"--object-key", "FF00F", "source"},
+         "option '--object-key' takes a colour as six hexadecimal digits RRGGBB, not 'FF00F'"},
+        {{"--object-key", "#FF00FF", "source"}, "--object-key"},
+        {{"--object-key", "GG0000", "source"}, "--object-key"},
+        {{"--window", "0,0,33,24", "source"},
+         "option '--window' takes COLUMN,ROW,WIDTH,HEIGHT, a window of character cells within "
+         "the screen's 32 columns and 24 rows, not '0,0,33,24'"},
+        {{"--window", "12,0,21,16", "source"}, "'12,0,21,16'"},
+        {{"--window", "0,9,20,16", "source"}, "'0,9,20,16'"},
+        {{"--window", "0,0,0,16", "source"}, "'0,0,0,16'"},
+        {{"--window", "0,0,20", "source"}, "'0,0,20'"},
+        {{"--window", "0,0,20,16,1", "source"}, "'0,0,20,16,1'"},
+        {{"--window", "0,-1,20,16", "source"}, "'0,-1,20,16'"},
+        {{"--window", "0,,20,16", "source"}, "'0,,20,16'"},
+        {{"--window"}, "option '--window' needs a value"},
         {{"--wall", "face.bmp", "source"}, "'face.bmp'"},
         {{"--wall", "12=face.bmp", "source"}, "'12=face.bmp'"},
         {{"--wall=2=", "source"}, "option '--wall' takes N=FILE, a picture after '2='"},
@@ -389,6 +413,61 @@ TEST_F(command_line_test, the_maze_options_make_the_mazes_after_them) {
               "vistrel: maze: wall face 2 (narrow.bmp) is 88 units wide, less than the face width "
               "of 176: its walls stand apart (a warning, failed by --strict)\n");
     EXPECT_FALSE(fs::exists("walk.z80"));
+}
+
+TEST_F(command_line_test, doors_objects_and_the_window_show_in_the_start_view) {
+    write_file("original.txt",
+               testing::grid_points({.right = 176, .x_step = 25, .bottom = 176, .y_step = 25}));
+    write_file("ink.bmp", testing::bitmap_24(8, 8, std::string(8 * 8 * 3, '\0')));
+    // A white box on a magenta field, and the same on a green one.
+    std::string box, green_box;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool inside = x >= 2 && x < 6 && y >= 2 && y < 6;
+            box += inside ? testing::bgr(255, 255, 255) : testing::bgr(255, 0, 255);
+            green_box += inside ? testing::bgr(255, 255, 255) : testing::bgr(0, 255, 0);
+        }
+    write_file("box.bmp", testing::bitmap_24(8, 8, box));
+    write_file("green.bmp", testing::bitmap_24(8, 8, green_box));
+    write_file("door.txt", "#####\n#.D.#\n#.^.#\n#####\n");
+    write_file("object.txt", "#####\n#...#\n#.b.#\n#...#\n#.^.#\n#####\n");
+    std::vector<std::string> args;
+    for (const char* a :
+         {"--wall",    "D=ink.bmp",  "--wall-attribute", "D=22",         "maze",
+          "door.txt",  "door.png",   "--window",         "12,4,20,16",   "--open-attribute",
+          "8",         "maze",       "door.txt",         "window.png",   "--window",
+          "0,0,32,24", "--object",   "b=box.bmp",        "maze",         "object.txt",
+          "box.png",   "--object",   "b=green.bmp",      "--object-key", "00ff00",
+          "maze",      "object.txt", "green.png"})
+        args.emplace_back(a);
+    auto r = run_vistrel(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // The door ahead, all ink, in yellow ink on red paper (22); in the window the same, and
+    // outside it blue paper (8).
+    EXPECT_EQ(colour_at("door.png", 128, 96), 0xD7D700u);
+    EXPECT_EQ(colour_at("window.png", 12 * 8 + 80, 4 * 8 + 64), 0xD7D700u);
+    EXPECT_EQ(colour_at("window.png", 40, 96), 0x0000D7u);
+    EXPECT_EQ(colour_at("window.png", 200, 8), 0x0000D7u);
+    // The box stands in the middle of the cell ahead: white paper that hides the grid of the
+    // wall behind it; its field, magenta or green, shows what lies behind.
+    EXPECT_EQ(read_file("box.png"), read_file("green.png"));
+    write_file("no object.txt", "#####\n#...#\n#...#\n#...#\n#.^.#\n#####\n");
+    r = run_vistrel({"maze", "no object.txt", "no object.png"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(read_file("box.png"), read_file("no object.png"));
+    r = run_vistrel({"maze", "object.txt", "nothing.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vistrel: maze: object.txt: line 3, column 3: 'b' is object b, which no --object "
+              "b=FILE gives.\n");
+    EXPECT_NE(read_file("box.png"), "");
+    r = run_vistrel({"maze", "door.txt", "nothing.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vistrel: maze: door.txt: line 2, column 3: 'D' is a door, which no --wall D=FILE "
+              "gives.\n");
+    EXPECT_FALSE(fs::exists("nothing.png"));
 }
 
 TEST_F(command_line_test, a_maze_whose_show_can_tear_says_so_and_fails_under_strict) {

@@ -32,7 +32,9 @@ TEST(command_table, the_help_lists_each_operands_formats_from_the_registry) {
     };
     const std::vector<case_> cases = {
         {snapshot_formats, ".z80, .sna or .tap"},
-        {maze_formats, ".z80, .sna or .tap, .asm (its source) or .png (the start view)"},
+        {maze_formats,
+         ".z80, .sna or .tap, .asm (its source), .inc (the renderer for a game to include), .c "
+         "(with its header) for SDCC or .png (the start view)"},
         {export_formats,
          ".c (with its header) for SDCC and z88dk, .bin (with its symbols for pasmo), or a folder "
          "ending in / that takes a Spectrum screen file of each view"},
@@ -62,7 +64,9 @@ TEST(command_table, the_help_lists_each_operands_formats_from_the_registry) {
              "                             sprites and T-states; FILE ends in .png\n",
              "                             a 48K Spectrum; FILE ends in .z80, .sna or .tap, .asm "
              "(its\n"
-             "                             source) or .png (the start view)\n",
+             "                             source), .inc (the renderer for a game to include), .c "
+             "(with\n"
+             "                             its header) for SDCC or .png (the start view)\n",
              "  --preview FILE             write the preview as a .png picture when the run ends\n",
              // Why the slider R tests the blue byte.
              "  --threshold-r N            ink threshold of pixel byte 0, blue: bitmaps hold B, G, "

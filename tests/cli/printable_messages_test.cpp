@@ -113,8 +113,8 @@ const std::vector<message_case> message_cases = {
      ""},
     {{"maze", "map.txt", "walk\x1b[2J.bin"},
      1,
-     "vistrel: maze: walk\\x1b[2J.bin: the file name must end in .z80, .sna, .tap, .asm or "
-     ".png.\n",
+     "vistrel: maze: walk\\x1b[2J.bin: the file name must end in .z80, .sna, .tap, .asm, .inc, "
+     ".c or .png.\n",
      ""},
     // A bitmap's name in a warning.
     {{"import", white_bitmap_name},

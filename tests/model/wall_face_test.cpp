@@ -23,6 +23,10 @@ using testing::bitmap_24;
 using testing::write_file;
 
 using square = std::tuple<int64_t, int64_t, int64_t, int64_t>;
+const uint8_t (&default_key())[3] {
+    static const uint8_t magenta[3] = {0xFF, 0x00, 0xFF};
+    return magenta;
+}
 std::vector<square> squares_of(const wall_face& f) {
     std::vector<square> out;
     for (const face_square& s : f.squares) out.emplace_back(s.x0, s.x1, s.y0, s.y1);
@@ -78,6 +82,100 @@ TEST(wall_face_test, a_picture_is_imported_with_the_thresholds_and_scaled_as_the
     int told = 0;
     EXPECT_TRUE(import_wall_face("wall.bmp", settings, 4, 2, [&] { ++told; }).empty());
     EXPECT_EQ(told, 1);
+}
+
+// An object's picture: the key colour transparent, ink by the thresholds, every other colour
+// paper; scaled as a face is.
+TEST(wall_face_test, an_objects_picture_is_ink_paper_and_its_key_colour_transparent) {
+    testing::temp_dir dir;
+    // A row of black, white, magenta, grey, green and a magenta one off by a step.
+    const std::string row = bgr(0, 0, 0) + bgr(255, 255, 255) + bgr(255, 0, 255) +
+                            bgr(120, 120, 120) + bgr(0, 255, 0) + bgr(254, 0, 255);
+    write_file("object.bmp", bitmap_24(6, 1, row));
+    const auto squares = [](const std::vector<face_square>& list) {
+        std::vector<square> out;
+        for (const face_square& s : list) out.emplace_back(s.x0, s.x1, s.y0, s.y1);
+        return out;
+    };
+    struct case_ {
+        const char* name;
+        int threshold;
+        uint8_t key[3];
+        int face_width;
+        std::vector<square> ink, paper;
+    };
+    const case_ cases[] = {
+        {"at the defaults",
+         255,
+         {0xFF, 0x00, 0xFF},
+         6,
+         {{0, 1, 0, 1}, {3, 4, 0, 1}, {4, 5, 0, 1}, {5, 6, 0, 1}},
+         {{1, 2, 0, 1}}},
+        {"thresholds at 100: grey and green are paper",
+         100,
+         {0xFF, 0x00, 0xFF},
+         6,
+         {{0, 1, 0, 1}, {4, 5, 0, 1}, {5, 6, 0, 1}},
+         {{1, 2, 0, 1}, {3, 4, 0, 1}}},
+        {"another key: green transparent, magenta ink",
+         255,
+         {0x00, 0xFF, 0x00},
+         6,
+         {{0, 1, 0, 1}, {2, 3, 0, 1}, {3, 4, 0, 1}, {5, 6, 0, 1}},
+         {{1, 2, 0, 1}}},
+        {"scaled up twice",
+         255,
+         {0xFF, 0x00, 0xFF},
+         12,
+         {{0, 2, 0, 2}, {6, 8, 0, 2}, {8, 10, 0, 2}, {10, 12, 0, 2}},
+         {{2, 4, 0, 2}}},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings_record settings;
+        for (const slider_setting s : {slider_setting::threshold_r, slider_setting::threshold_g,
+                                       slider_setting::threshold_b})
+            settings.set_position(s, c.threshold);
+        const object_face o =
+            import_object_face("object.bmp", settings, c.face_width, c.face_width / 6, c.key);
+        EXPECT_EQ(squares(o.ink), c.ink);
+        EXPECT_EQ(squares(o.paper), c.paper);
+    }
+    // A picture all of the key colour is no object.
+    write_file("empty.bmp", bitmap_24(2, 1, bgr(255, 0, 255) + bgr(255, 0, 255)));
+    settings_record settings;
+    EXPECT_TRUE(import_object_face("empty.bmp", settings, 4, 4, default_key()).empty());
+}
+
+// What a PNG, a GIF or an Aseprite file makes transparent is transparent in an object too,
+// whatever its colour; a 24-bit BMP has no such pixel.
+TEST(wall_face_test, what_the_file_makes_transparent_is_transparent_in_an_object) {
+    testing::temp_dir dir;
+    testing::rgba_picture p{3, 1, {{0, 0, 0, 255}, {255, 255, 255, 255}, {0, 0, 0, 0}}};
+    struct case_ {
+        const char* file;
+        std::string bytes;
+        bool clear;
+    };
+    const case_ cases[] = {
+        {"object.png", testing::png_of(p, {6, 8, false}), true},
+        {"object.gif", testing::gif_of(p), true},
+        {"object.aseprite", testing::aseprite_of(p), true},
+        {"object.bmp", testing::bmp_of(p), false},
+    };
+    for (const case_& c : cases) {
+        SCOPED_TRACE(c.file);
+        write_file(c.file, c.bytes);
+        settings_record settings;
+        const object_face o = import_object_face(c.file, settings, 3, 1, default_key());
+        EXPECT_EQ(o.ink.size(), c.clear ? 1u : 2u);
+        EXPECT_EQ(o.paper.size(), 1u);
+        ASSERT_FALSE(o.ink.empty());
+        EXPECT_EQ(std::tuple(o.ink[0].x0, o.ink[0].x1), std::tuple(0, 1));
+        // A wall's face reads the same files, their transparent pixels paper.
+        const wall_face wall = import_wall_face(c.file, settings, 3, 1);
+        EXPECT_EQ(squares_of(wall).size(), c.clear ? 1u : 2u);
+    }
 }
 
 // A face reads alike from every picture format that the import reads, by its content.

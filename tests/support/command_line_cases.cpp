@@ -79,8 +79,20 @@ void faults() {
 void sample_face_and_maps() {
     the_sample_face();
     fs::copy_file(sample_map, "maze.txt");
-    write_file("bad.txt", "#####\r\n#^.x#\r\n#####\r\n");
+    write_file("bad.txt", "#####\r\n#^.X#\r\n#####\r\n");
     write_file("walls.txt", "#####\n#.2.#\n#.^.#\n#####\n");
+    // A door, and a key whose field is transparent in its PNG.
+    write_file("dungeon.txt", "#######\n#.k...#\n#...D.#\n#..^..#\n#######\n");
+    rgba_picture key{16, 16, {}};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const bool ring = (x - 5) * (x - 5) + (y - 11) * (y - 11) <= 9;
+            const bool stem = y == 11 && x >= 8 && x < 15;
+            const uint8_t grey = (x + y) % 3 == 0 ? 0 : 255;
+            key.pixels.push_back(ring || stem ? rgba_pixel{grey, grey, grey, 255}
+                                              : rgba_pixel{0, 0, 0, 0});
+        }
+    write_file("key.png", png_of(key, {}));
 }
 
 // The sample face as PNG, GIF and Aseprite files, written by our own writers, and a PNG cut
@@ -245,6 +257,14 @@ const std::vector<command_line_case> command_line_cases = {
         "walls.txt",
         "floor.asm"},
        0},
+      {{"--wall", "D=brick_wall.bmp", "--wall-attribute", "D=22", "--object", "k=key.png",
+        "--window", "12,4,20,16", "--open-attribute", "8", "maze", "dungeon.txt", "dungeon.png"},
+       0},
+      {{"--wall", "D=brick_wall.bmp", "--object", "k=key.png", "--window", "12,4,20,16",
+        "--depth-levels", "2", "--label-prefix", "dungeon_", "maze", "dungeon.txt", "dungeon.z80",
+        "maze", "dungeon.txt", "dungeon.inc", "maze", "dungeon.txt", "dungeon.c"},
+       0},
+      {{"--object", "k=key.png", "maze", "dungeon.txt", "doorless.png"}, 1},
       {{"maze", "walls.txt", "faceless.png"}, 1},
       {{"maze", "bad.txt", "bad.png"}, 1},
       {{"maze", "missing.txt", "missing.png"}, 1},

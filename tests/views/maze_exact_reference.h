@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The maze's solid faces worked out in exact arithmetic, independently of the engine's
-// projection: every square of a face (and the face's outline) projected with rationals, and a
-// pixel taken where the projected square meets the pixel's square. The divisors are the
+// The maze's solid faces and objects worked out in exact arithmetic, independently of the
+// engine's projection: every square of a face (and the face's outline, or an object's squares)
+// projected with rationals, and a pixel of the window taken where the projected square meets
+// the pixel's square. The divisors are the
 // series': the stored doubles of the depths at a square's edges, and every value between. A pixel's
 // square is the set of screen positions that the series' truncation puts on it: x − 0.5 to x + 0.5
 // (pixel 0 from −1.5 to 0.5). The reference gives each view twice: `strict`, the pixels that a
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -103,10 +105,12 @@ struct bound {
     bool closed;
 };
 
-// The camera as the settings give it, every value exact.
+// The camera as the settings give it, every value exact, and the window it sees through: the
+// window's centre is the projection's, and no pixel lies outside it.
 struct exact_camera {
     int32_t face_width, face_height;
     double offset_x, offset_y, offset_z, coefficient;
+    maze_window window{};
 };
 
 // One square of the world as the reference projects it: x from xa to xb and y from ya to yb
@@ -116,7 +120,7 @@ struct exact_camera {
 // edge is decided. The exact values are worked out only for the pixels near an edge.
 struct world_square {
     int64_t x0, x1, y0, y1;  // of the face, as the block places them: x0 = x1 for a side face
-    int64_t t0, t1;          // depths
+    long double t0, t1;      // depths: whole, or an odd face width's half in a cell's middle
     int32_t j;               // the block's column
     long double rough[6];    // xa, xb, ya, yb, s0, s1
     mutable bool exact_known = false;
@@ -128,8 +132,10 @@ class exact_projection {
   public:
     explicit exact_projection(const exact_camera& c)
         : c_(c),
-          centre_x_(rational(128) + rational::of_double(c.offset_x)),
-          centre_y_(rational(96) + rational::of_double(c.offset_y)),
+          centre_x_(rational(8 * c.window.column + 4 * c.window.width) +
+                    rational::of_double(c.offset_x)),
+          centre_y_(rational(8 * c.window.row + 4 * c.window.height) +
+                    rational::of_double(c.offset_y)),
           origin_y_(-rational(c.face_height, 2)),
           centre_x_rough_(centre_x_.approx()),
           centre_y_rough_(centre_y_.approx()) {}
@@ -140,8 +146,8 @@ class exact_projection {
 
     // The square x0 .. x1, y0 .. y1 of a block whose origin is that of column j, at the depths
     // t0 .. t1; false when no depth of them lies in front of the eye.
-    bool place(int64_t x0, int64_t x1, int64_t y0, int64_t y1, int64_t t0, int64_t t1, int32_t j,
-               world_square& q) const {
+    bool place(int64_t x0, int64_t x1, int64_t y0, int64_t y1, long double t0, long double t1,
+               int32_t j, world_square& q) const {
         q.x0 = x0;
         q.x1 = x1;
         q.y0 = y0;
@@ -166,9 +172,8 @@ class exact_projection {
 
     // The divisor of a depth as the series stores it: the product in extended precision,
     // stored as a double and clamped to 0.01 .. 5000; 0 where the series drops the point.
-    double stored_divisor(int64_t t) const {
-        const long double raw =
-            (static_cast<long double>(t) + c_.offset_z) * static_cast<long double>(c_.coefficient);
+    double stored_divisor(long double t) const {
+        const long double raw = (t + c_.offset_z) * static_cast<long double>(c_.coefficient);
         if (!(raw > 0)) return 0;
         if (raw >= 5000) return 5000;
         double divisor = static_cast<double>(raw);
@@ -180,7 +185,7 @@ class exact_projection {
     // The inverse divisors of the depths from t0 to t1: every divisor between those of the
     // two depths, each taken exactly; where the depths reach behind the eye, what comes as
     // near as that is taken at the clamp. False when no depth of them lies in front of the eye.
-    bool inverse_divisors(int64_t t0, int64_t t1, bound& s0, bound& s1) const {
+    bool inverse_divisors(long double t0, long double t1, bound& s0, bound& s1) const {
         double a = stored_divisor(t0), b = stored_divisor(t1);
         if (a == 0 && b == 0) return false;
         if (a == 0) a = 0.01;
@@ -189,7 +194,8 @@ class exact_projection {
         s1 = {rational(1) / rational::of_double(std::min(a, b)), true};
         return true;
     }
-    bool rough_inverse_divisors(int64_t t0, int64_t t1, long double& s0, long double& s1) const {
+    bool rough_inverse_divisors(long double t0, long double t1, long double& s0,
+                                long double& s1) const {
         double a = stored_divisor(t0), b = stored_divisor(t1);
         if (a == 0 && b == 0) return false;
         if (a == 0) a = 0.01;
@@ -284,6 +290,7 @@ class exact_projection {
 
     long double rough_centre_x() const { return centre_x_rough_; }
     long double rough_centre_y() const { return centre_y_rough_; }
+    const maze_window& window() const { return c_.window; }
 
   private:
     exact_camera c_;
@@ -311,14 +318,22 @@ inline void mark(const exact_projection& p, const world_square& q, exact_view& i
             top = std::min(top, v);
             bottom = std::max(bottom, v);
         }
-    const auto first = [](long double v, int32_t limit) {
-        return static_cast<int32_t>(std::max<long double>(0, std::min<long double>(limit, v - 2)));
+    // The window's pixels near the rough box.
+    const maze_window& w = p.window();
+    const int32_t window_left = 8 * w.column, window_right = 8 * (w.column + w.width) - 1;
+    const int32_t window_top = 8 * w.row, window_bottom = 8 * (w.row + w.height) - 1;
+    const auto first = [](long double v, int32_t low, int32_t high) {
+        return static_cast<int32_t>(
+            std::max<long double>(low, std::min<long double>(high + 1, v - 2)));
     };
-    const auto last = [](long double v, int32_t limit) {
-        return static_cast<int32_t>(std::max<long double>(-1, std::min<long double>(limit, v + 2)));
+    const auto last = [](long double v, int32_t low, int32_t high) {
+        return static_cast<int32_t>(
+            std::max<long double>(low - 1, std::min<long double>(high, v + 2)));
     };
-    for (int32_t y = first(top, 192); y <= last(bottom, 191); ++y)
-        for (int32_t x = first(left, 256); x <= last(right, 255); ++x) {
+    for (int32_t y = first(top, window_top, window_bottom);
+         y <= last(bottom, window_top, window_bottom); ++y)
+        for (int32_t x = first(left, window_left, window_right);
+             x <= last(right, window_left, window_right); ++x) {
             if (into.strict.pixel(x, y)) continue;
             if (!into.loose.pixel(x, y)) {
                 if (!p.meets(q, x, y, true)) continue;
@@ -350,6 +365,34 @@ inline void exact_face_view(const exact_camera& c, const wall_face& face, const 
     if (std::memcmp(&coverage.loose, &nothing, sizeof nothing) == 0) return;
     for (const face_square& s : face.squares)
         if (square_of(s, q)) mark(p, q, ink);
+}
+
+// The reference ink and coverage of an object in block `at`: each of its squares projected
+// in the plane in the middle of the cell, its ink squares inking and covering, its paper squares
+// covering.
+inline void exact_object_view(const exact_camera& c, const object_face& object,
+                              const maze_block& at, exact_view& ink, exact_view& coverage) {
+    const exact_projection p(c);
+    const long double middle = (at.d - 1.0L) * c.face_width + c.face_width / 2.0L;
+    world_square q;
+    // Where the box of all its squares meets no pixel, none of them does.
+    face_square box{INT64_MAX, INT64_MIN, INT64_MAX, INT64_MIN};
+    for (const std::vector<face_square>* squares : {&object.ink, &object.paper})
+        for (const face_square& s : *squares)
+            box = {std::min(box.x0, s.x0), std::max(box.x1, s.x1), std::min(box.y0, s.y0),
+                   std::max(box.y1, s.y1)};
+    exact_view outline;
+    static const screen_bits nothing{};
+    if (object.empty() || !p.place(box.x0, box.x1, box.y0, box.y1, middle, middle, at.j, q)) return;
+    mark(p, q, outline);
+    if (std::memcmp(&outline.loose, &nothing, sizeof nothing) == 0) return;
+    for (const face_square& s : object.ink)
+        if (p.place(s.x0, s.x1, s.y0, s.y1, middle, middle, at.j, q)) {
+            mark(p, q, ink);
+            mark(p, q, coverage);
+        }
+    for (const face_square& s : object.paper)
+        if (p.place(s.x0, s.x1, s.y0, s.y1, middle, middle, at.j, q)) mark(p, q, coverage);
 }
 
 }  // namespace vistrel::testing

@@ -76,36 +76,93 @@ TEST(maze_map_test, reads_cells_start_and_facing) {
 
 TEST(maze_map_test, digits_are_walls_of_their_faces_and_the_first_use_of_each_is_kept) {
     testing::temp_dir dir;
-    write_file("map.txt", "#12\n9^1\n2\n");
+    write_file("map.txt", "#12D\n9^1D\n2\n");
     const maze_map map = read_maze_map("map.txt");
-    const std::vector<std::vector<int>> faces = {{1, 1, 2}, {9, 0, 1}, {2, 1, 1}};
+    const std::vector<std::vector<int>> faces = {{1, 1, 2, 10}, {9, 0, 1, 10}, {2, 1, 1, 1}};
     for (int32_t y = 0; y < 3; ++y)
-        for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(map.face_at(x, y), faces[y][x]) << x << "," << y;
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(map.face_at(x, y), faces[y][x]) << x << "," << y;
     EXPECT_EQ(map.face_at(-1, 0), 1);  // outside: face 1
-    // Where each face is named first, line and column; a short line's wall names none.
-    const std::vector<std::pair<int32_t, int32_t>> first = {{0, 0}, {1, 1}, {1, 3}, {0, 0}, {0, 0},
-                                                            {0, 0}, {0, 0}, {0, 0}, {0, 0}, {2, 1}};
+    // Where each face is named first, line and column (the door, D, is face 10); a short line's
+    // wall names none.
+    const std::vector<std::pair<int32_t, int32_t>> first = {
+        {0, 0}, {1, 1}, {1, 3}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {2, 1}, {1, 4}};
     for (int32_t face = 0; face <= maze_wall_faces; ++face) {
         EXPECT_EQ(map.first_use[face].line, first[face].first) << face;
         EXPECT_EQ(map.first_use[face].column, first[face].second) << face;
+    }
+    for (const map_place& object : map.first_object) EXPECT_EQ(object.line, 0);
+}
+
+// An object's cell is open and holds it: its map byte is the letter's code. 'v' stays the start
+// facing south.
+TEST(maze_map_test, letters_are_open_cells_holding_their_objects) {
+    testing::temp_dir dir;
+    write_file("map.txt", "#ak#\n#.v#\nzaD.\n");
+    const maze_map map = read_maze_map("map.txt");
+    EXPECT_EQ(map.file, "map.txt");
+    EXPECT_EQ(map.start_x, 2);
+    EXPECT_EQ(map.start_facing, facing::south);
+    EXPECT_EQ(map.face_at(1, 0), 'a');
+    EXPECT_EQ(map.face_at(2, 0), 'k');
+    EXPECT_EQ(map.face_at(0, 2), 'z');
+    for (const auto& [x, y] : {std::pair{1, 0}, {2, 0}, {0, 2}, {1, 2}}) {
+        EXPECT_TRUE(map.holds_object(x, y)) << x << "," << y;
+        EXPECT_TRUE(map.is_open(x, y)) << x << "," << y;
+        EXPECT_TRUE(map.is_wall(x, y)) << x << "," << y;  // the player does not walk into it
+    }
+    EXPECT_TRUE(map.is_open(1, 1));
+    EXPECT_FALSE(map.is_open(2, 2));  // the door
+    EXPECT_FALSE(map.holds_object(2, 2));
+    EXPECT_FALSE(map.is_open(0, 0));
+    EXPECT_FALSE(map.holds_object(-1, 0));
+    const std::vector<std::pair<char, map_place>> first = {
+        {'a', {1, 2}}, {'k', {1, 3}}, {'z', {3, 1}}};
+    for (int32_t k = 0; k < maze_objects; ++k) {
+        map_place expected{};
+        for (const auto& [letter, place] : first)
+            if (letter == 'a' + k) expected = place;
+        EXPECT_EQ(map.first_object[k].line, expected.line) << k;
+        EXPECT_EQ(map.first_object[k].column, expected.column) << k;
     }
 }
 
 TEST(maze_map_test, a_map_that_names_a_face_without_a_picture_is_refused_where_it_names_it) {
     testing::temp_dir dir;
-    write_file("map.txt", "#^#\n#3#\n72#\n");
+    write_file("map.txt", "#^#\n#3#\n72D\n");
     const maze_map map = read_maze_map("map.txt");
     bool has[maze_wall_faces + 1] = {false, true, true, false, false, false, false, true};
+    const auto message = [&] {
+        try {
+            check_map_faces(map, "map.txt", has);
+        } catch (const error& failure) {
+            EXPECT_EQ(failure.file(), "map.txt");
+            return failure.message();
+        }
+        return std::string("no error");
+    };
+    EXPECT_EQ(message(), "line 2, column 2: '3' is a wall of face 3, which no --wall 3=FILE gives");
+    has[3] = true;
+    EXPECT_EQ(message(), "line 3, column 3: 'D' is a door, which no --wall D=FILE gives");
+    has[maze_door_face] = true;
+    EXPECT_NO_THROW(check_map_faces(map, "map.txt", has));
+}
+
+TEST(maze_map_test, a_map_that_holds_an_object_without_a_picture_is_refused_where_it_holds_it) {
+    testing::temp_dir dir;
+    write_file("dungeon.txt", "#^#\n#k#\nbk#\n");
+    const maze_map map = read_maze_map("dungeon.txt");
+    bool has[maze_objects] = {};
+    has['k' - 'a'] = true;
     try {
-        check_map_faces(map, "map.txt", has);
+        check_map_objects(map, has);
         ADD_FAILURE() << "no error";
     } catch (const error& failure) {
         EXPECT_EQ(failure.message(),
-                  "line 2, column 2: '3' is a wall of face 3, which no --wall 3=FILE gives");
-        EXPECT_EQ(failure.file(), "map.txt");
+                  "line 3, column 1: 'b' is object b, which no --object b=FILE gives");
+        EXPECT_EQ(failure.file(), "dungeon.txt");
     }
-    has[3] = true;
-    EXPECT_NO_THROW(check_map_faces(map, "map.txt", has));
+    has['b' - 'a'] = true;
+    EXPECT_NO_THROW(check_map_objects(map, has));
 }
 
 TEST(maze_map_test, everything_outside_the_map_is_wall) {
@@ -128,9 +185,8 @@ TEST(maze_map_test, a_byte_order_mark_before_the_map_is_no_part_of_it) {
 }
 
 const char* const cell_list =
-    " is not a map cell (# or 1 to 9 a wall, . or a space open, ^ > v < the start facing north, "
-    "east, "
-    "south, west)";
+    " is not a map cell (# or 1 to 9 a wall, D a door, a to z but v an object, . or a space open, "
+    "^ > v < the start facing north, east, south, west)";
 
 TEST(maze_map_test, a_bad_map_names_the_file_line_and_column) {
     struct case_ {
@@ -139,7 +195,8 @@ TEST(maze_map_test, a_bad_map_names_the_file_line_and_column) {
         std::string message;
     };
     const case_ cases[] = {
-        {"a letter", "#^#\n#x#\n", "line 2, column 2: 'x'" + std::string(cell_list)},
+        {"a capital letter", "#^#\n#X#\n", "line 2, column 2: 'X'" + std::string(cell_list)},
+        {"a digit 0", "#^#\n0\n", "line 2, column 1: '0'" + std::string(cell_list)},
         {"a tab", "^.\n\t\n", "line 2, column 1: '\\t'" + std::string(cell_list)},
         {"a CR without LF", "^.\r.\n", "line 1, column 3: '\\r'" + std::string(cell_list)},
         {"a quote", "^'", "line 1, column 2: '''" + std::string(cell_list)},

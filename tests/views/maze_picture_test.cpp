@@ -26,13 +26,15 @@ int ink_count(const screen_bits& s) {
     return n;
 }
 
-// The maps of the tests, with walls of two faces; every open cell of each is looked from in
-// every facing.
+// The maps of the tests, with walls of two faces, doors and objects; every open cell of each
+// (but an object's) is looked from in every facing.
 const char* const map_cases[] = {
     "#######\n#.....#\n#.....#\n#..^..#\n#.....#\n###2###\n",
     "###\n#.#\n#2#\n#.#\n#.#\n#.#\n#.#\n#^#\n###\n",
     "#######\n###.###\n#.....2\n###.###\n#.....#\n###^###\n#######\n",
     "#######\n#...2##\n#.#.###\n#.2...#\n#.###.#\n#^....#\n#######\n",
+    "#######\n#.m...#\n#..D..#\n#.g^..#\n#.....#\n##D2###\n",
+    "###\n#g#\n#.#\n#D#\n#.#\n#m#\n#.#\n#^#\n###\n",
 };
 
 class maze_picture_test : public testing::engine_test {
@@ -49,23 +51,41 @@ class maze_picture_test : public testing::engine_test {
         e->maze.wall_attributes[1] = 0x39;  // paper 7, ink 1
         e->maze.wall_attributes[2] = 0x62;  // bright, paper 4, ink 2
         e->maze.open_attribute = 0x00;
+        // A door of bars; a monster of ink on paper in a transparent field; a ghost of paper
+        // with eyes, its key colour green.
+        std::string door, monster;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                door += x % 4 == 0 || y == 0 ? testing::bgr(0, 0, 0) : testing::bgr(255, 255, 255);
+                const bool body = x >= 4 && x < 12 && y >= 3;
+                monster += !body                        ? testing::bgr(255, 0, 255)
+                           : (x + y) % 3 == 0 || y == 3 ? testing::bgr(0, 0, 0)
+                                                        : testing::bgr(255, 255, 255);
+            }
+        write_file("door.bmp", testing::bitmap_24(16, 16, door));
+        write_file("monster.bmp", testing::bitmap_24(16, 16, monster));
+        e->maze.wall_files[maze_door_face] = "door.bmp";
+        e->maze.wall_attributes[maze_door_face] = 0x16;  // paper 2, ink 6
+        e->maze.object_files['m' - 'a'] = "monster.bmp";
+        e->maze.object_files['g' - 'a'] = "monster.bmp";
     }
     maze_map map_of(const char* text) {
         write_file("map.txt", text);
         return read_maze_map("map.txt");
     }
 
-    // Pixel by pixel, nearest first: a pixel takes the ink of the first wall face whose
-    // coverage holds it, and belongs to it; one that no wall face covers is paper and belongs
-    // to none. A cell takes the attribute of the face that owns most of its pixels, of two
-    // alike the one that owns a pixel through the nearer view.
+    // Pixel by pixel, nearest first: a pixel takes the ink of the first wall face or object
+    // whose coverage holds it, and belongs to it; one that none covers is paper and belongs to
+    // none. A cell takes the attribute of the face that owns most of its pixels (an object is
+    // no face), of two alike the one that owns a pixel through the nearer view.
     maze_picture nearest_first(const maze_views& views, const maze_map& map, int32_t x, int32_t y,
                                facing f) const {
         maze_picture out{};
         std::vector<const maze_view*> near_first;
-        for (auto v = views.walls.rbegin(); v != views.walls.rend(); ++v) {
-            const map_cell cell = cell_ahead(x, y, f, v->at.d, v->at.j);
-            if (map.face_at(cell.x, cell.y) == v->face) near_first.push_back(&*v);
+        std::vector<const maze_view*> far_first = views.drawn();
+        for (auto v = far_first.rbegin(); v != far_first.rend(); ++v) {
+            const map_cell cell = cell_ahead(x, y, f, (*v)->at.d, (*v)->at.j);
+            if (map.face_at(cell.x, cell.y) == (*v)->face) near_first.push_back(*v);
         }
         std::array<std::array<int, 256>, 192> owner{};  // 1 + the view's rank, 0 none
         for (int r = 0; r < 192; ++r)
@@ -82,7 +102,9 @@ class maze_picture_test : public testing::engine_test {
                 for (int r = 8 * row; r < 8 * row + 8; ++r)
                     for (int c = 8 * column; c < 8 * column + 8; ++c) {
                         if (owner[r][c] == 0) continue;
-                        const int face = near_first[owner[r][c] - 1]->face;
+                        const maze_view& owning = *near_first[owner[r][c] - 1];
+                        if (owning.kind == maze_face_kind::object) continue;
+                        const int face = owning.face;
                         ++count[face];
                         if (nearest[face] == 0 || owner[r][c] < nearest[face])
                             nearest[face] = owner[r][c];
@@ -133,6 +155,65 @@ TEST_F(maze_picture_test, every_pixel_and_cell_colour_comes_from_the_nearest_fac
     }
     EXPECT_GT(pictures, 150);
     EXPECT_GT(colours_seen, 20) << "views that show both faces' colours";
+}
+
+// A door is a wall of its own face: the game opens it by setting its map byte to 0, and the
+// view is then the one of a map with an open cell there. An object is moved the same way.
+TEST_F(maze_picture_test, a_door_opened_or_an_object_moved_shows_as_the_map_it_makes) {
+    const maze_map closed = map_of("#####\n#.m.#\n#.D.#\n#.^.#\n#####\n");
+    const maze_map open = map_of("#####\n#.m.#\n#...#\n#.^.#\n#####\n");
+    const maze_map moved = map_of("#####\n#...#\n#.m.#\n#.^.#\n#####\n");
+    const maze_views views = build_maze_views(*e, closed);
+    EXPECT_TRUE(views.faces[maze_door_face]);
+    EXPECT_TRUE(views.object_letters['m' - 'a']);
+    EXPECT_NE(views.find({1, 0}, maze_face_kind::front, maze_door_face), nullptr);
+    maze_map changed = closed;
+    const auto same = [&](const maze_map& as) {
+        maze_picture got, expected;
+        compose_maze_picture(views, changed, 2, 3, facing::north, e->maze, got);
+        compose_maze_picture(views, as, 2, 3, facing::north, e->maze, expected);
+        return std::memcmp(&got, &expected, sizeof got) == 0;
+    };
+    maze_picture door;
+    compose_maze_picture(views, closed, 2, 3, facing::north, e->maze, door);
+    EXPECT_EQ(door.attributes[12][16], 0x16);  // the door's colours ahead
+    changed.cells[2 * 5 + 2] = 0;
+    EXPECT_TRUE(same(open));
+    maze_picture opened;
+    compose_maze_picture(views, changed, 2, 3, facing::north, e->maze, opened);
+    EXPECT_NE(std::memcmp(&opened.pixels, &door.pixels, sizeof door.pixels), 0);
+    changed.cells[1 * 5 + 2] = 0;
+    changed.cells[2 * 5 + 2] = 'm';
+    EXPECT_TRUE(same(moved));
+}
+
+// A window: its cells show the view, every other cell is paper in the open attribute.
+TEST_F(maze_picture_test, outside_its_window_the_picture_is_paper_in_the_open_attribute) {
+    e->maze.window = {12, 4, 20, 16};
+    e->maze.open_attribute = 0x45;
+    const maze_map map = map_of(map_cases[4]);
+    const maze_views views = build_maze_views(*e, map);
+    maze_picture picture;
+    std::memset(&picture, 0xA5, sizeof picture);
+    compose_maze_picture(views, map, 3, 3, facing::north, e->maze, picture);
+    int inked_inside = 0, walls_inside = 0;
+    for (int y = 0; y < 192; ++y)
+        for (int x = 0; x < 256; ++x) {
+            const bool inside = e->maze.window.holds(y / 8, x / 8);
+            if (!inside) {
+                ASSERT_FALSE(picture.pixels.pixel(x, y)) << x << "," << y;
+            }
+            inked_inside += inside && picture.pixels.pixel(x, y);
+        }
+    for (int r = 0; r < 24; ++r)
+        for (int c = 0; c < 32; ++c) {
+            if (!e->maze.window.holds(r, c)) {
+                EXPECT_EQ(picture.attributes[r][c], 0x45) << r << c;
+            }
+            walls_inside += e->maze.window.holds(r, c) && picture.attributes[r][c] != 0x45;
+        }
+    EXPECT_GT(inked_inside, 1000);
+    EXPECT_GT(walls_inside, 100);
 }
 
 TEST_F(maze_picture_test, a_wall_directly_ahead_shows_that_face_alone) {

@@ -70,7 +70,8 @@ bool brick_ink(int width, int height, int x, int y) {
            (x + (y / course % 2) * brick / 2) % brick == 0 || (x * 7 + y * 13) % 61 == 0;
 }
 
-// The maps of the tests: every open cell of each is looked from in every facing.
+// The maps of the tests: every open cell of each (but an object's) is looked from in every
+// facing. The objects a and k are the ones that object_ink says.
 struct map_case {
     const char* name;
     const char* text;
@@ -81,13 +82,64 @@ const map_case map_cases[] = {
     {"a walled-in start", "#####\n##^##\n#####\n"},
     {"side openings", "#######\n###.###\n#.....#\n###.###\n#.....#\n###^###\n#######\n"},
     {"corners", "#######\n#...###\n#.#.###\n#.#...#\n#.###.#\n#^....#\n#######\n"},
+    {"objects in a room", "#######\n#.a...#\n#..k.a#\n#..^..#\n#k....#\n#######\n"},
+    {"objects down a corridor", "###\n#a#\n#.#\n#.#\n#k#\n#.#\n#^#\n###\n"},
 };
 
-// The settings of the exact comparisons: text settings as typed.
+// What an object's picture of width x height holds at (x, y): its key colour (transparent),
+// ink or paper. Object a stands on the floor as a figure with a head, ink outlines and speckles
+// on paper; object k is a small thing on the floor, all ink but a paper hole.
+enum class object_pixel { key, ink, paper };
+object_pixel object_ink(char object, int width, int height, int x, int y) {
+    if (object == 'a') {
+        const bool head = y < height / 4 && x >= 3 * width / 8 && x < 5 * width / 8;
+        const bool body = y >= height / 4 && x >= width / 4 && x < 3 * width / 4;
+        if (!head && !body) return object_pixel::key;
+        const bool edge = x == width / 4 || x == 3 * width / 4 - 1 || y == height / 4 ||
+                          y == height - 1 || y == 0;
+        return edge || (x * 5 + y * 3) % 23 == 0 ? object_pixel::ink : object_pixel::paper;
+    }
+    if (y < 3 * height / 4 || x < 3 * width / 8 || x >= 5 * width / 8) return object_pixel::key;
+    const bool hole =
+        y >= 7 * height / 8 - 1 && y <= 7 * height / 8 && x >= width / 2 - 1 && x <= width / 2;
+    return hole ? object_pixel::paper : object_pixel::ink;
+}
+
+// The object's picture for a face of width x height: a quarter (or a fifth) of its size in
+// each direction, where it divides it, so that each pixel scales to a square of 4 (or 5) units;
+// and the squares that it stands for at the face's size.
+int object_scale(int size) { return size % 4 == 0 ? 4 : 5; }
+std::string object_picture(char object, int width, int height) {
+    const int w = width / object_scale(width), h = height / object_scale(height);
+    std::string pixels;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const object_pixel p = object_ink(object, w, h, x, y);
+            pixels += p == object_pixel::key   ? testing::bgr(255, 0, 255)
+                      : p == object_pixel::ink ? testing::bgr(0, 0, 0)
+                                               : testing::bgr(255, 255, 255);
+        }
+    return testing::bitmap_24(w, h, pixels);
+}
+object_face object_squares(char object, int width, int height) {
+    const int sx = object_scale(width), sy = object_scale(height);
+    object_face face;
+    for (int y = 0; y < height / sy; ++y)
+        for (int x = 0; x < width / sx; ++x) {
+            const object_pixel p = object_ink(object, width / sx, height / sy, x, y);
+            if (p != object_pixel::key)
+                (p == object_pixel::ink ? face.ink : face.paper)
+                    .push_back({sx * x, sx * (x + 1), sy * y, sy * (y + 1)});
+        }
+    return face;
+}
+
+// The settings of the exact comparisons: text settings as typed, and the window.
 struct settings_case {
     const char* name;
-    const char* face;  // "sample", "bricks 176" or "bricks 64"
+    const char* face;  // "sample", "bricks 176", "bricks 175" or "bricks 64"
     std::vector<std::pair<text_setting, std::string>> texts;
+    maze_window window{};
 };
 const settings_case exact_cases[] = {
     {"defaults", "sample", {}},
@@ -105,6 +157,19 @@ const settings_case exact_cases[] = {
       {text_setting::depth_coefficient, "0,01"}}},
     {"7 depth levels", "sample", {{text_setting::depth_levels, "7"}}},
     {"9 depth levels", "bricks 176", {{text_setting::depth_levels, "9"}}},
+    {"a window of 20 x 16 cells beside a HUD", "sample", {}, {12, 4, 20, 16}},
+    {"a window of 24 x 18 cells with offsets",
+     "bricks 64",
+     {{text_setting::file_width, "64"},
+      {text_setting::file_height, "64"},
+      {text_setting::face_width, "64"},
+      {text_setting::face_height, "64"},
+      {text_setting::offset_x, "-7,5"},
+      {text_setting::offset_y, "3"}},
+     {1, 3, 24, 18}},
+    {"a face of an odd width, the cells' middles at half units",
+     "bricks 175",
+     {{text_setting::file_width, "175"}, {text_setting::face_width, "175"}}},
 };
 
 class maze_views_test : public testing::engine_test {
@@ -120,6 +185,10 @@ class maze_views_test : public testing::engine_test {
             write_file("original.txt", face_points(176, 176, [](int x, int y) {
                            return brick_ink(176, 176, x, y);
                        }));
+        } else if (face == "bricks 175") {
+            write_file("original.txt", face_points(175, 176, [](int x, int y) {
+                           return brick_ink(175, 176, x, y);
+                       }));
         } else {
             write_file("original.txt",
                        face_points(64, 64, [](int x, int y) { return brick_ink(64, 64, x, y); }));
@@ -130,6 +199,15 @@ class maze_views_test : public testing::engine_test {
             set_edit(static_cast<text_setting>(i), default_text(static_cast<text_setting>(i), ','));
         use_face(c.face);
         for (const auto& [which, text] : c.texts) set_edit(which, text);
+        e->maze.window = c.window;
+        // The objects' pictures at the face's size.
+        const int width = integer_setting(settings, text_setting::face_width);
+        const int height = integer_setting(settings, text_setting::face_height);
+        for (const char object : {'a', 'k'}) {
+            const std::string file = std::string(1, object) + ".bmp";
+            write_file(file, object_picture(object, width, height));
+            e->maze.object_files[static_cast<std::size_t>(object - 'a')] = file;
+        }
     }
     testing::exact_camera camera() const {
         return {e->model.face_width,
@@ -137,7 +215,8 @@ class maze_views_test : public testing::engine_test {
                 real_setting(settings, text_setting::offset_x, ','),
                 real_setting(settings, text_setting::offset_y, ','),
                 real_setting(settings, text_setting::offset_z, ','),
-                real_setting(settings, text_setting::depth_coefficient, ',')};
+                real_setting(settings, text_setting::depth_coefficient, ','),
+                e->maze.window};
     }
     std::string build_error(const maze_map& map) {
         try {
@@ -307,9 +386,10 @@ TEST_F(maze_views_test, every_view_is_its_exact_projection_but_on_the_edges_of_p
     }
 }
 
-// The reference picture: every wall face's exact view drawn far to near (depth by depth from
-// the farthest, the outer columns first, side before front), the nearest covering face's ink
-// winning; a pixel where some drawn view is decided only on a pixel's edge may go either way.
+// The reference picture: every wall face's and object's exact view drawn far to near (depth by
+// depth from the farthest, the outer columns first, side before front, an object in its
+// block's place), the nearest covering face's ink winning; a pixel where some drawn view is
+// decided only on a pixel's edge may go either way.
 TEST_F(maze_views_test,
        the_picture_is_the_exact_composition_far_to_near_but_on_the_edges_of_pixels) {
     for (const settings_case& c : exact_cases) {
@@ -323,9 +403,12 @@ TEST_F(maze_views_test,
         struct exact_face {
             maze_block at;
             maze_face_kind kind;
+            int32_t value;  // the map byte that draws it
             testing::exact_view ink, coverage;
             int first_row = 192, last_row = -1;  // of its loose coverage
         };
+        const object_face objects[] = {object_squares('a', cam.face_width, cam.face_height),
+                                       object_squares('k', cam.face_width, cam.face_height)};
         std::vector<exact_face> drawn;
         const int32_t reach = 2 * depth_levels + 6;
         for (int32_t d = depth_levels; d >= -3; --d)
@@ -333,11 +416,17 @@ TEST_F(maze_views_test,
                 for (const int32_t j : {-k, k}) {
                     if (k == 0 && j == 0 && !drawn.empty() && drawn.back().at == maze_block{d, 0})
                         continue;
-                    for (const maze_face_kind kind :
-                         {maze_face_kind::side, maze_face_kind::front}) {
+                    for (const int32_t value : std::initializer_list<int32_t>{1, 0, 'a', 'k'}) {
+                        const maze_face_kind kind = value == 1   ? maze_face_kind::side
+                                                    : value == 0 ? maze_face_kind::front
+                                                                 : maze_face_kind::object;
                         if (j == 0 && kind == maze_face_kind::side) continue;
-                        exact_face f{{d, j}, kind, {}, {}};
-                        testing::exact_face_view(cam, face, f.at, kind, f.ink, f.coverage);
+                        exact_face f{{d, j}, kind, value == 0 ? 1 : value, {}, {}};
+                        if (kind == maze_face_kind::object)
+                            testing::exact_object_view(cam, objects[value == 'a' ? 0 : 1], f.at,
+                                                       f.ink, f.coverage);
+                        else
+                            testing::exact_face_view(cam, face, f.at, kind, f.ink, f.coverage);
                         for (int r = 0; r < 192; ++r)
                             for (int b = 0; b < 32; ++b)
                                 if (f.coverage.loose.bytes[r][b] != 0) {
@@ -347,7 +436,7 @@ TEST_F(maze_views_test,
                         if (f.last_row >= 0) drawn.push_back(std::move(f));
                     }
                 }
-        int pictures = 0, undecided = 0;
+        int pictures = 0, undecided = 0, objects_seen = 0;
         for (const map_case& m : map_cases) {
             SCOPED_TRACE(m.name);
             const maze_map map = map_of(m.text);
@@ -358,11 +447,13 @@ TEST_F(maze_views_test,
                         maze_picture picture;
                         compose_maze_picture(views, map, x, y, static_cast<facing>(f), e->maze,
                                              picture);
+                        objects_seen += !views.objects.empty();
                         screen_bits expected{}, open_to_doubt{};
                         for (const exact_face& face_view : drawn) {
+                            if (face_view.value != 1 && views.objects.empty()) continue;
                             const map_cell cell = cell_ahead(x, y, static_cast<facing>(f),
                                                              face_view.at.d, face_view.at.j);
-                            if (!map.is_wall(cell.x, cell.y)) continue;
+                            if (map.face_at(cell.x, cell.y) != face_view.value) continue;
                             for (int r = face_view.first_row; r <= face_view.last_row; ++r)
                                 for (int b = 0; b < 32; ++b) {
                                     const uint8_t cover = face_view.coverage.strict.bytes[r][b];
@@ -390,8 +481,116 @@ TEST_F(maze_views_test,
                     }
         }
         EXPECT_GT(pictures, 100);
+        EXPECT_GT(objects_seen, 50);
         // Few pixels are decided on an edge: less than a percent.
         EXPECT_LT(undecided, pictures * 256 * 192 / 100);
+    }
+}
+
+// Every object's view against its projection in exact arithmetic, as a wall's: its squares,
+// standing in the middle of its cell, cover (and the ink squares ink) what they meet. The
+// object's views are complete: no block of the field without a view has an object that
+// reaches the window.
+TEST_F(maze_views_test, every_objects_view_is_its_exact_projection_but_on_the_edges_of_pixels) {
+    for (const settings_case* c :
+         {&exact_cases[0], &exact_cases[1], &exact_cases[5], &exact_cases[6], &exact_cases[7]}) {
+        SCOPED_TRACE(c->name);
+        testing::temp_dir folder;
+        apply(*c);
+        const maze_views views = build_maze_views(*e, map_of(map_cases[5].text));
+        const testing::exact_camera cam = camera();
+        EXPECT_TRUE(views.object_letters[0] && views.object_letters['k' - 'a']);
+        EXPECT_FALSE(views.object_letters[1]);
+        const int32_t reach = 2 * views.depth_levels + 6;
+        int compared = 0;
+        for (const char letter : {'a', 'k'}) {
+            const object_face object = object_squares(letter, cam.face_width, cam.face_height);
+            for (int32_t d = -3; d <= views.depth_levels; ++d)
+                for (int32_t j = -reach; j <= reach; ++j) {
+                    const std::string name =
+                        "(" + std::to_string(d) + ", " + std::to_string(j) + ") object " + letter;
+                    testing::exact_view ink, coverage;
+                    testing::exact_object_view(cam, object, {d, j}, ink, coverage);
+                    const maze_view* view = views.find({d, j}, maze_face_kind::object, letter);
+                    if (view == nullptr) {
+                        EXPECT_TRUE(empty(coverage.strict)) << name << " is left out";
+                        continue;
+                    }
+                    EXPECT_TRUE(within(coverage.strict, view->coverage)) << name;
+                    EXPECT_TRUE(within(view->coverage, coverage.loose)) << name;
+                    EXPECT_TRUE(within(ink.strict, view->ink)) << name;
+                    EXPECT_TRUE(within(view->ink, ink.loose)) << name;
+                    ++compared;
+                }
+        }
+        EXPECT_EQ(compared, static_cast<int>(views.objects.size()));
+        EXPECT_GT(compared, 20);
+    }
+}
+
+// A window of the screen: its views lie inside it, centred on its middle (the offsets still
+// shift them), and they are the screen's views moved there, cut at its edges.
+TEST_F(maze_views_test, a_window_holds_the_screens_view_moved_to_its_centre) {
+    use_face("sample");
+    const maze_map map = map_of(map_cases[5].text);
+    for (const char object : {'a', 'k'}) {
+        write_file(std::string(1, object) + ".bmp", object_picture(object, 176, 176));
+        e->maze.object_files[static_cast<std::size_t>(object - 'a')] =
+            std::string(1, object) + ".bmp";
+    }
+    const maze_views screen = build_maze_views(*e, map);
+    struct case_ {
+        maze_window window;
+        int32_t dx, dy;  // the window's centre from the screen's
+    };
+    for (const case_& c : {case_{{12, 4, 20, 16}, 48, 0}, case_{{0, 0, 24, 18}, -32, -24},
+                           case_{{3, 1, 23, 21}, -12, -4}, case_{{31, 23, 1, 1}, 124, 92}}) {
+        SCOPED_TRACE(std::to_string(c.window.column) + "," + std::to_string(c.window.row) + "," +
+                     std::to_string(c.window.width) + "," + std::to_string(c.window.height));
+        e->maze.window = c.window;
+        const maze_views windowed = build_maze_views(*e, map);
+        EXPECT_EQ(windowed.window, c.window);
+        EXPECT_LE(windowed.blocks.size(), screen.blocks.size());
+        const int32_t left = 8 * c.window.column, right = left + 8 * c.window.width;
+        const int32_t top = 8 * c.window.row, bottom = top + 8 * c.window.height;
+        int pictures = 0;
+        for (int32_t y = 0; y < map.height; ++y)
+            for (int32_t x = 0; x < map.width; ++x)
+                for (int f = 0; f < 4 && !map.is_wall(x, y); ++f) {
+                    maze_picture whole, part;
+                    compose_maze_picture(screen, map, x, y, static_cast<facing>(f), e->maze, whole);
+                    compose_maze_picture(windowed, map, x, y, static_cast<facing>(f), e->maze,
+                                         part);
+                    // Where the window sees past the screen's edge the screen has nothing to
+                    // compare, nor on the first column or row of either, where the truncation
+                    // gathers sums of both signs.
+                    int apart = 0;
+                    for (int py = 0; py < 192; ++py)
+                        for (int px = 0; px < 256; ++px) {
+                            const int sx = px - c.dx, sy = py - c.dy;
+                            const bool inside =
+                                px >= left && px < right && py >= top && py < bottom;
+                            if (!inside) {
+                                apart += part.pixels.pixel(px, py);
+                                continue;
+                            }
+                            if (sx < 1 || sx > 255 || sy < 1 || sy > 191 || px == 0 || py == 0)
+                                continue;
+                            apart += part.pixels.pixel(px, py) != whole.pixels.pixel(sx, sy);
+                        }
+                    EXPECT_EQ(apart, 0) << x << "," << y << " facing " << f;
+                    ++pictures;
+                }
+        EXPECT_GT(pictures, 50);
+        // Nothing of any view lies outside the window.
+        for (const std::vector<maze_view>* list : {&windowed.walls, &windowed.objects})
+            for (const maze_view& v : *list)
+                for (int py = 0; py < 192; ++py)
+                    for (int px = 0; px < 256; ++px) {
+                        if (px >= left && px < right && py >= top && py < bottom) continue;
+                        ASSERT_FALSE(v.coverage.pixel(px, py) || v.ink.pixel(px, py))
+                            << view_name(v.at, v.kind, v.face) << " at " << px << "," << py;
+                    }
     }
 }
 

@@ -84,15 +84,16 @@ TEST_F(maze_command_test, bad_input_fails_with_a_message_and_writes_nothing) {
     };
     const std::vector<case_> cases = {
         {"an unknown extension", sample_map, "walk.bin",
-         "walk.bin: the file name must end in .z80, .sna, .tap, .asm or .png"},
+         "walk.bin: the file name must end in .z80, .sna, .tap, .asm, .inc, .c or .png"},
         {"no extension", sample_map, "walk",
-         "walk: the file name must end in .z80, .sna, .tap, .asm or .png"},
+         "walk: the file name must end in .z80, .sna, .tap, .asm, .inc, .c or .png"},
         {"a dot in a folder's name", sample_map, "a.png/walk",
-         "a.png/walk: the file name must end in .z80, .sna, .tap, .asm or .png"},
-        {"a bad map", "#x#\n#^#\n", "walk.png",
-         "map.txt: line 1, column 2: 'x' is not a map cell (# or 1 to 9 a wall, . or a space open, "
-         "^ > v < "
-         "the start facing north, east, south, west)"},
+         "a.png/walk: the file name must end in .z80, .sna, .tap, .asm, .inc, .c or .png"},
+        {"a bad map", "#!#\n#^#\n", "walk.png",
+         "map.txt: line 1, column 2: '!' is not a map cell (# or 1 to 9 a wall, D a door, a to z "
+         "but v an object, . or a space open, ^ > v < the start facing north, east, south, west)"},
+        {"an object without a picture", "#x#\n#^#\n", "walk.png",
+         "map.txt: line 1, column 2: 'x' is object x, which no --object x=FILE gives"},
         {"no start", "###\n", "walk.png",
          "map.txt: the map has no start cell (one of ^ > v < for the start facing north, east, "
          "south or west)"},

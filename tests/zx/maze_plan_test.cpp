@@ -59,6 +59,8 @@ TEST_F(maze_plan_test, the_plan_shows_what_the_reference_picture_shows_for_any_m
         const char* depth_levels;
         int32_t far_depth;
         bool two_faces, colours, floor;
+        bool objects = false;  // a door of face 2's picture and two objects
+        maze_window window{};
     };
     const case_ cases[] = {
         {"every layer near", "3", 99, false, false, false},
@@ -67,6 +69,10 @@ TEST_F(maze_plan_test, the_plan_shows_what_the_reference_picture_shows_for_any_m
         {"far, a black void", "4", 2, false, true, true},
         {"two faces in colour", "3", 2, true, true, false},
         {"two faces alike", "4", 3, true, false, true},
+        {"a door and objects, far", "4", 2, false, false, true, true},
+        {"a door and objects in colour", "3", 2, false, true, false, true},
+        {"a door and objects in a window", "4", 3, false, false, false, true, {1, 2, 20, 16}},
+        {"a window, floor lines", "5", 3, false, false, true, false, {9, 3, 21, 18}},
     };
     std::mt19937 random(30);
     for (const case_& c : cases) {
@@ -81,8 +87,25 @@ TEST_F(maze_plan_test, the_plan_shows_what_the_reference_picture_shows_for_any_m
                               ? testing::bgr(0, 0, 0)
                               : testing::bgr(255, 255, 255);
         write_file("frame.bmp", testing::bitmap_24(40, 40, pixels));
+        // An object: a ring of ink round paper, in the key colour around it.
+        std::string object;
+        for (int py = 0; py < 32; ++py)
+            for (int px = 0; px < 32; ++px) {
+                const int r = (px - 16) * (px - 16) + (py - 16) * (py - 16);
+                object += r > 144  ? testing::bgr(255, 0, 255)
+                          : r > 64 ? testing::bgr(0, 0, 0)
+                                   : testing::bgr(255, 255, 255);
+            }
+        write_file("ring.bmp", testing::bitmap_24(32, 32, object));
         e->maze = {};
+        e->maze.window = c.window;
         e->maze.wall_files[2] = c.two_faces ? "frame.bmp" : "";
+        if (c.objects) {
+            e->maze.wall_files[maze_door_face] = "frame.bmp";
+            e->maze.wall_attributes[maze_door_face] = c.colours ? 0x0E : 0x38;
+            e->maze.object_files['k' - 'a'] = "ring.bmp";
+            e->maze.object_files['m' - 'a'] = "frame.bmp";
+        }
         e->maze.floor_lines = c.floor;
         if (c.colours) {
             e->maze.wall_attributes[1] = 0x0E;  // paper 1, ink 6
@@ -91,20 +114,24 @@ TEST_F(maze_plan_test, the_plan_shows_what_the_reference_picture_shows_for_any_m
         }
         set_edit(text_setting::depth_levels, c.depth_levels);
         const maze_map uses = [&] {
-            write_file("map.txt", c.two_faces ? "#2#\n#^#\n" : "###\n#^#\n");
+            write_file("map.txt", c.objects     ? "kDm\n#^#\n"
+                                  : c.two_faces ? "#2#\n#^#\n"
+                                                : "###\n#^#\n");
             return read_maze_map("map.txt");
         }();
         const maze_views views = build_maze_views(*e, uses);
         const maze_plan plan = plan_maze(views, e->maze, c.far_depth);
         ASSERT_FALSE(plan.blocks.empty());
-        if (c.colours && c.two_faces) {
+        // Faces of two colours, or objects in colour: each face's pixels counted, all near.
+        const bool by_face = c.colours && (c.two_faces || c.objects);
+        if (by_face) {
             EXPECT_EQ(plan.attributes, plan_attributes::by_face);
         }
-        EXPECT_EQ(plan.far_cells.empty(),
-                  c.far_depth > views.depth_levels || (c.colours && c.two_faces));
+        EXPECT_EQ(plan.far_cells.empty(), c.far_depth > views.depth_levels || by_face);
 
         std::vector<uint8_t> values = {0, 1};
         if (c.two_faces) values.push_back(2);
+        if (c.objects) values.insert(values.end(), {maze_door_face, 'k', 'm'});
         std::vector<std::vector<uint8_t>> cases_of_bytes = {
             std::vector<uint8_t>(plan.blocks.size(), 0),
             std::vector<uint8_t>(plan.blocks.size(), 1)};
@@ -136,6 +163,9 @@ TEST_F(maze_plan_test, the_plan_shows_what_the_reference_picture_shows_for_any_m
                     attributes[cell.row][cell.column] = attribute;
             }
             ASSERT_EQ(std::memcmp(planned.bytes, expected.pixels.bytes, sizeof planned.bytes), 0);
+            for (const plan_cell& cell : plan.cells)
+                ASSERT_TRUE(c.window.holds(cell.row, cell.column))
+                    << cell.row << "," << cell.column;
             if (plan.attributes != plan_attributes::none) {
                 ASSERT_EQ(std::memcmp(attributes, expected.attributes, sizeof attributes), 0);
             }

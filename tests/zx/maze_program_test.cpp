@@ -168,6 +168,16 @@ class maze_machine {
     // its byte in the frame after the interrupt that preceded the write.
     int64_t least_margin() const { return least_margin_; }
     int rom_writes() const { return rom_writes_; }
+    // The program's copy of the map: the views' data header's word at maze_data + 11 in the
+    // variant whose header holds the map's size there.
+    uint16_t map_address(const maze_map& map) const {
+        const auto& m = machine_.memory();
+        for (const maze_renderer& r : assembled::maze::variants)
+            if (m[r.maze_data] == map.width && m[r.maze_data + 1u] == map.height)
+                return static_cast<uint16_t>(m[r.maze_data + 11u] | m[r.maze_data + 12u] << 8);
+        return 0;
+    }
+    void poke(uint16_t address, uint8_t value) { machine_.memory()[address] = value; }
     // The frames that the program's handler has counted, and the frame interrupts taken and
     // lost since the start view.
     int64_t frames_counted() const {
@@ -229,6 +239,14 @@ class maze_program_test : public testing::engine_test {
     }
 };
 
+// The test map with a door to a room that only it opens, and two objects.
+const char* const door_map =
+    ".....#####\n"
+    ".###.#..k#\n"
+    ".#...D...#\n"
+    ".#.#.#####\n"
+    "m..#>..#\n";
+
 // The test map with walls of a second face.
 const char* const two_face_map =
     ".....2...\n"
@@ -244,12 +262,32 @@ TEST_F(maze_program_test, every_place_reached_by_the_keys_shows_the_reference_pi
         const char* depth_levels;
         const char* map;
         bool two_faces, colours, floor;
+        bool objects = false;  // the door map: a door of the frame's face, two objects
+        maze_window window{};
     };
     const case_ cases[] = {
         {"the sample face, defaults", "sample", "5", test_map, false, false, false},
         {"a grid, floor lines", "grid", "4", test_map, false, false, true},
         {"two faces in colours of their own", "grid", "2", two_face_map, true, true, false},
         {"one colour of walls, a black void", "sample", "4", test_map, false, true, false},
+        {"a door and objects in a window",
+         "sample",
+         "3",
+         door_map,
+         false,
+         false,
+         false,
+         true,
+         {1, 2, 20, 16}},
+        {"a door and objects in colour, a window",
+         "grid",
+         "1",
+         door_map,
+         false,
+         true,
+         false,
+         true,
+         {9, 4, 22, 18}},
     };
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,16 +298,37 @@ TEST_F(maze_program_test, every_place_reached_by_the_keys_shows_the_reference_pi
         else
             use_grid_face();
         if (c.two_faces) use_frame_as_face_2();
+        e->maze.window = c.window;
+        if (c.objects) {
+            use_frame_as_face_2();
+            e->maze.wall_files[maze_door_face] = e->maze.wall_files[2];
+            e->maze.wall_files[2] = "";
+            // An object: a ring of ink round paper, in the key colour around it.
+            std::string ring;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const int r = (x - 16) * (x - 16) + (y - 16) * (y - 16);
+                    ring += r > 144  ? testing::bgr(255, 0, 255)
+                            : r > 64 ? testing::bgr(0, 0, 0)
+                                     : testing::bgr(255, 255, 255);
+                }
+            write_file("ring.bmp", testing::bitmap_24(32, 32, ring));
+            e->maze.object_files['k' - 'a'] = "ring.bmp";
+            e->maze.object_files['m' - 'a'] = "frame.bmp";
+        }
         if (c.colours) {
             e->maze.wall_attributes[1] = 0x0E;  // paper 1, ink 6
             e->maze.wall_attributes[2] = c.two_faces ? 0x62 : 0x0E;
+            e->maze.wall_attributes[maze_door_face] = 0x0E;
             e->maze.open_attribute = 0x00;
         }
         e->maze.floor_lines = c.floor;
         set_edit(text_setting::depth_levels, c.depth_levels);
-        const maze_map map = map_of(c.map);
+        maze_map map = map_of(c.map);
         const maze_views views = build_maze_views(*e, map);
-        maze_machine machine(build_maze_program({views, map, e->maze}));
+        spectrum_program program;
+        ASSERT_NO_THROW(program = build_maze_program({views, map, e->maze}));
+        maze_machine machine(program);
 
         // Both keys of every move in turn.
         std::map<char, std::string> keys_of{{'f', "q7"}, {'b', "a6"}, {'l', "o5"}, {'r', "p8"}};
@@ -293,7 +352,10 @@ TEST_F(maze_program_test, every_place_reached_by_the_keys_shows_the_reference_pi
         std::map<place, bool> seen{{at, true}};
         ASSERT_EQ(machine.player(), at);
         expect_view(at);
-        for (;;) {
+        const uint16_t map_address = machine.map_address(map);
+        ASSERT_NE(map_address, 0);
+        // Every place walked; then the door opened as a game opens it, and on.
+        for (bool door_open = !c.objects;;) {
             // A step into a wall: the player stays, the border flashes and comes back.
             for (char move : std::string("fb")) {
                 if (after(map, at, move) != at) continue;
@@ -304,6 +366,16 @@ TEST_F(maze_program_test, every_place_reached_by_the_keys_shows_the_reference_pi
                 expect_view(at);
             }
             const std::string route = route_to_unseen(map, at, seen);
+            if (route.empty() && !door_open) {
+                door_open = true;
+                for (int32_t y = 0; y < map.height; ++y)
+                    for (int32_t x = 0; x < map.width; ++x)
+                        if (map.face_at(x, y) == maze_door_face) {
+                            map.cells[static_cast<std::size_t>(y * map.width + x)] = 0;
+                            machine.poke(static_cast<uint16_t>(map_address + 32 * y + x), 0);
+                        }
+                continue;
+            }
             if (route.empty()) break;
             for (char move : route) {
                 press(move);
@@ -380,6 +452,18 @@ TEST_F(maze_program_test, pasmo_assembles_the_source_to_the_program) {
             EXPECT_EQ(program.origin, assembled::maze::start);
         }
         EXPECT_LE(program.origin + program.bytes.size(), assembled::maze::MAZE_END);
+        // Moved up, the program's tables would pass MAZE_END: pasmo refuses it.
+        if (std::string(c.depth_levels) == "5") {
+            std::string moved = read_file("maze.asm");
+            const std::string org = "MAZE_ORG        equ 8000h";
+            ASSERT_NE(moved.find(org), std::string::npos);
+            moved.replace(moved.find(org), org.size(), "MAZE_ORG        equ 8800h");
+            write_file("moved.asm", moved);
+            const std::string again = std::string(PASMO) + " moved.asm moved.bin >pasmo.log 2>&1";
+            EXPECT_NE(std::system(again.c_str()), 0);
+            EXPECT_NE(read_file("pasmo.log").find("reach past MAZE_END"), std::string::npos)
+                << read_file("pasmo.log");
+        }
     }
 }
 

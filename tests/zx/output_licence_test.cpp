@@ -132,13 +132,21 @@ TEST(output_licence, the_package_copyright_file_holds_the_exception_for_those_fi
 
 TEST(output_licence, the_mazes_source_that_vistrel_writes_carries_the_notice) {
     testing::temp_dir dir;
-    const auto r = testing::run_vistrel({"--quiet", "import", testing::sample_face.string(), "maze",
-                                         testing::sample_map.string(), "game.asm"});
+    const auto r = testing::run_vistrel(
+        {"--quiet", "import", testing::sample_face.string(), "--depth-levels", "3", "maze",
+         testing::sample_map.string(), "game.asm", "maze", testing::sample_map.string(), "game.inc",
+         "maze", testing::sample_map.string(), "game.c"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string source = read_file("game.asm");
-    std::string notice;
-    for (const std::string& line : exception_notice()) notice += "; " + line + "\n";
-    EXPECT_NE(source.find(notice), std::string::npos);
+    // In the pasmo sources as comment lines, in C's files as a comment's lines.
+    std::string notice, c_notice;
+    for (const std::string& line : exception_notice()) {
+        notice += "; " + line + "\n";
+        c_notice += " * " + line + "\n";
+    }
+    for (const char* file : {"game.asm", "game.inc"})
+        EXPECT_NE(read_file(file).find(notice), std::string::npos) << file;
+    for (const char* file : {"game.c", "game.h"})
+        EXPECT_NE(read_file(file).find(c_notice.substr(3)), std::string::npos) << file;
 }
 
 }  // namespace

@@ -152,15 +152,15 @@ test('says_what_the_command_line_says_of_a_text_that_does_not_convert_and_of_a_m
 
     const map = page.getByLabel('Maze map', { exact: true });
     const sample = readFileSync(sample_map, 'utf8');
-    await map.fill(sample.replace('#....#', '#..x.#'));
-    writeFileSync(join(reference, 'broken.txt'), sample.replace('#....#', '#..x.#'));
+    await map.fill(sample.replace('#....#', '#..!.#'));
+    writeFileSync(join(reference, 'broken.txt'), sample.replace('#....#', '#..!.#'));
     let said = '';
     try {
         run_vistrel(fresh_folder(), ['maze', join(reference, 'broken.txt'), 'broken.png']);
     } catch (failure) {
         said = failure.stderr.split('\n')[0].replace(join(reference, 'broken.txt'), 'maze.txt');
     }
-    assert.match(said, /^vistrel: maze: maze\.txt: line 2, column 4: 'x' is not a map cell/);
+    assert.match(said, /^vistrel: maze: maze\.txt: line 2, column 4: '!' is not a map cell/);
     await page.waitForFunction((text) => document.querySelector('#map-error').textContent === text, said);
     await map.fill(sample);
     await page.waitForFunction(() => document.querySelector('#map-error').hidden);

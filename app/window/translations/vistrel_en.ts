@@ -51,6 +51,14 @@
         <translation>Source for pasmo</translation>
     </message>
     <message>
+        <source>Включаемый файл для игры, для pasmo</source>
+        <translation>Include file for a game, for pasmo</translation>
+    </message>
+    <message>
+        <source>C для SDCC, с заголовком .h</source>
+        <translation>C for SDCC, with its .h header</translation>
+    </message>
+    <message>
         <source>Первый вид лабиринта</source>
         <translation>Start view of the maze</translation>
     </message>
