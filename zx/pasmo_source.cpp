@@ -113,6 +113,90 @@ std::optional<token> number_token(std::string literal, int base_hint) {
     return token{token_kind::number, literal, value, base == 16};
 }
 
+// A number that starts with a digit, its base from its suffix or 0x prefix.
+token number_at(const std::string& code, std::size_t i, int line) {
+    std::size_t j = i;
+    while (j < code.size() && (std::isalnum(static_cast<unsigned char>(code[j])) || code[j] == '$'))
+        ++j;
+    const auto n = number_token(code.substr(i, j - i), 0);
+    if (!n) throw line_error(line, "'" + code.substr(i, j - i) + "' is no number");
+    token out = *n;
+    out.end = j;
+    return out;
+}
+
+// A hexadecimal number after its `$` or `#`.
+token hex_number_at(const std::string& code, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < code.size() &&
+           (std::isxdigit(static_cast<unsigned char>(code[j])) || code[j] == '$'))
+        ++j;
+    token out = *number_token(code.substr(i + 1, j - i - 1), 16);
+    out.end = j;
+    return out;
+}
+
+// A binary number after its `%`.
+token binary_number_at(const std::string& code, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < code.size() && (code[j] == '0' || code[j] == '1' || code[j] == '$')) ++j;
+    token out = *number_token(code.substr(i + 1, j - i - 1), 2);
+    out.end = j;
+    return out;
+}
+
+// A name; "af'" is one.
+token identifier_at(const std::string& code, std::size_t i) {
+    std::size_t j = i;
+    while (j < code.size() && identifier_part(code[j])) ++j;
+    std::string name = code.substr(i, j - i);
+    if (lower(name) == "af" && j < code.size() && code[j] == '\'') {
+        name += '\'';
+        ++j;
+    }
+    token out{token_kind::identifier, name};
+    out.end = j;
+    return out;
+}
+
+// A string in its quotes: '' stands for ' in apostrophes, a backslash escapes in double quotes.
+token string_at(const std::string& code, std::size_t i, int line) {
+    const char c = code[i];
+    std::string text;
+    std::size_t j = i + 1;
+    for (;; ++j) {
+        if (j >= code.size()) throw line_error(line, "a string without its end");
+        if (code[j] == c) {
+            if (c == '\'' && j + 1 < code.size() && code[j + 1] == '\'') {
+                text += '\'';
+                ++j;
+                continue;
+            }
+            break;
+        }
+        if (c == '"' && code[j] == '\\' && j + 1 < code.size()) {
+            const char e = code[++j];
+            text += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'a' ? '\a' : e;
+            continue;
+        }
+        text += code[j];
+    }
+    token out{token_kind::string, text};
+    out.end = j + 1;
+    return out;
+}
+
+// A symbol of one character or of the pairs that are one.
+token symbol_at(const std::string& code, std::size_t i) {
+    static const char* const pairs[] = {"##", "&&", "||", "<<", ">>", "<=", ">=", "!=", "=="};
+    std::string symbol(1, code[i]);
+    for (const char* p : pairs)
+        if (code.compare(i, 2, p) == 0) symbol = p;
+    token out{token_kind::symbol, symbol};
+    out.end = i + symbol.size();
+    return out;
+}
+
 std::vector<token> tokens_of(const std::string& code, int line) {
     std::vector<token> out;
     std::size_t i = 0;
@@ -125,82 +209,21 @@ std::vector<token> tokens_of(const std::string& code, int line) {
             ++i;
             continue;
         }
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            std::size_t j = i;
-            while (j < code.size() &&
-                   (std::isalnum(static_cast<unsigned char>(code[j])) || code[j] == '$'))
-                ++j;
-            const auto n = number_token(code.substr(i, j - i), 0);
-            if (!n) throw line_error(line, "'" + code.substr(i, j - i) + "' is no number");
-            out.push_back(*n);
-            i = out.back().end = j;
-            continue;
-        }
-        if ((c == '$' || c == '#') && i + 1 < code.size() &&
-            std::isxdigit(static_cast<unsigned char>(code[i + 1]))) {
-            std::size_t j = i + 1;
-            while (j < code.size() &&
-                   (std::isxdigit(static_cast<unsigned char>(code[j])) || code[j] == '$'))
-                ++j;
-            out.push_back(*number_token(code.substr(i + 1, j - i - 1), 16));
-            i = out.back().end = j;
-            continue;
-        }
-        if (c == '%' && value_expected() && i + 1 < code.size() &&
-            (code[i + 1] == '0' || code[i + 1] == '1')) {
-            std::size_t j = i + 1;
-            while (j < code.size() && (code[j] == '0' || code[j] == '1' || code[j] == '$')) ++j;
-            out.push_back(*number_token(code.substr(i + 1, j - i - 1), 2));
-            i = out.back().end = j;
-            continue;
-        }
-        if (identifier_start(c)) {
-            std::size_t j = i;
-            while (j < code.size() && identifier_part(code[j])) ++j;
-            std::string name = code.substr(i, j - i);
-            if (lower(name) == "af" && j < code.size() && code[j] == '\'') {
-                name += '\'';
-                ++j;
-            }
-            out.push_back({token_kind::identifier, name});
-            i = out.back().end = j;
-            continue;
-        }
-        if (c == '\'' || c == '"') {
-            std::string text;
-            std::size_t j = i + 1;
-            for (;; ++j) {
-                if (j >= code.size()) throw line_error(line, "a string without its end");
-                if (code[j] == c) {
-                    if (c == '\'' && j + 1 < code.size() && code[j + 1] == '\'') {
-                        text += '\'';
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                if (c == '"' && code[j] == '\\' && j + 1 < code.size()) {
-                    const char e = code[++j];
-                    text += e == 'n'   ? '\n'
-                            : e == 'r' ? '\r'
-                            : e == 't' ? '\t'
-                            : e == 'a' ? '\a'
-                                       : e;
-                    continue;
-                }
-                text += code[j];
-            }
-            out.push_back({token_kind::string, text});
-            i = out.back().end = j + 1;
-            continue;
-        }
-        static const char* const pairs[] = {"##", "&&", "||", "<<", ">>", "<=", ">=", "!=", "=="};
-        std::string symbol(1, c);
-        for (const char* p : pairs)
-            if (code.compare(i, 2, p) == 0) symbol = p;
-        out.push_back({token_kind::symbol, symbol});
-        i += symbol.size();
-        out.back().end = i;
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            out.push_back(number_at(code, i, line));
+        else if ((c == '$' || c == '#') && i + 1 < code.size() &&
+                 std::isxdigit(static_cast<unsigned char>(code[i + 1])))
+            out.push_back(hex_number_at(code, i));
+        else if (c == '%' && value_expected() && i + 1 < code.size() &&
+                 (code[i + 1] == '0' || code[i + 1] == '1'))
+            out.push_back(binary_number_at(code, i));
+        else if (identifier_start(c))
+            out.push_back(identifier_at(code, i));
+        else if (c == '\'' || c == '"')
+            out.push_back(string_at(code, i, line));
+        else
+            out.push_back(symbol_at(code, i));
+        i = out.back().end;
     }
     return out;
 }
