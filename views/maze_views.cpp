@@ -538,16 +538,9 @@ int32_t eye_depth(const maze_projection& p, double offset_z) {
     return static_cast<int32_t>(cells);
 }
 
-}  // namespace
-
-maze_views build_maze_views(engine& e, const maze_map& map) {
-    bool has_object[maze_objects] = {};
-    for (int32_t k = 0; k < maze_objects; ++k)
-        has_object[k] = !e.maze.object_files[static_cast<std::size_t>(k)].empty();
-    check_map_objects(map, has_object);
-
-    // Face 1: the point file read and assembled as a series does, its points' file coordinates
-    // kept for their squares.
+// Face 1: the point file read and assembled as a series does, its points' file coordinates
+// returned for their squares.
+std::vector<file_point> read_face_one(engine& e) {
     face_model& m = e.model;
     std::vector<file_point> read;
     m.record_count = read_point_file(point_file_name, m.file_bytes, m.straight_model);
@@ -556,16 +549,16 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
         read[static_cast<std::size_t>(j - 1)] = {m.straight_model[j].x, m.straight_model[j].y};
     assemble_records(m, e.settings, {face_kind::front, face_kind::side}, model_use::straight);
     tell_of_points_outside_file_size(e);
-    const maze_settings settings = read_maze_settings(e);
-    // The sizes as the settings give them (a point file of one record leaves the model's).
-    const int32_t face_width = settings.face_width, face_height = settings.face_height;
-    const maze_projection p(face_width, face_height, settings, e.maze.window);
+    return read;
+}
 
-    // The faces the map uses (outside the map is face 1), each from its picture.
-    maze_views views;
-    views.depth_levels = settings.depth_levels;
-    views.window = e.maze.window;
-    std::array<wall_face, maze_wall_faces + 1> faces;
+using wall_faces = std::array<wall_face, maze_wall_faces + 1>;
+using object_faces = std::array<object_face, maze_objects>;
+
+// The faces the map uses (outside the map is face 1), each from its picture.
+wall_faces import_wall_faces(engine& e, const maze_map& map, const std::vector<file_point>& read,
+                             int32_t face_width, int32_t face_height, maze_views& views) {
+    wall_faces faces;
     views.faces[1] = true;
     for (int32_t face = 2; face <= maze_wall_faces; ++face)
         views.faces[static_cast<std::size_t>(face)] = map.first_use[face].line != 0;
@@ -573,7 +566,7 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
         const std::string& file = e.maze.wall_files[static_cast<std::size_t>(face)];
         if (!views.faces[static_cast<std::size_t>(face)]) continue;
         if (face == 1 && file.empty()) {
-            faces[1] = wall_face_of_model(m, read);
+            faces[1] = wall_face_of_model(e.model, read);
             continue;
         }
         std::function<void()> no_ink;
@@ -586,9 +579,13 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
             throw;
         }
     }
-    read = {};
-    // The objects the map holds, each from its picture.
-    std::array<object_face, maze_objects> objects;
+    return faces;
+}
+
+// The objects the map holds, each from its picture.
+object_faces import_objects(const engine& e, const maze_map& map, int32_t face_width,
+                            int32_t face_height, maze_views& views) {
+    object_faces objects;
     for (int32_t k = 0; k < maze_objects; ++k) {
         if (map.first_object[k].line == 0) continue;
         views.object_letters[static_cast<std::size_t>(k)] = true;
@@ -602,6 +599,11 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
             throw;
         }
     }
+    return objects;
+}
+
+void tell_of_narrow_wall_faces(engine& e, const maze_views& views, const wall_faces& faces,
+                               int32_t face_width) {
     for (int32_t face = 1; face <= maze_wall_faces; ++face) {
         const wall_face& f = faces[static_cast<std::size_t>(face)];
         if (!views.faces[static_cast<std::size_t>(face)] || f.empty() || !e.narrow_wall_face)
@@ -612,8 +614,12 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
                                f.x1 - f.x0, face_width);
         }
     }
+}
 
-    // The field of view: what every face, and the floor, reaches.
+// The field of view: what every face, and the floor, reaches.
+std::vector<field_item> field_items(const maze_views& views, const wall_faces& faces,
+                                    const object_faces& objects, bool floor_lines,
+                                    int32_t face_width, int32_t face_height) {
     std::vector<field_item> items;
     for (int32_t face = 1; face <= maze_wall_faces; ++face) {
         const wall_face& f = faces[static_cast<std::size_t>(face)];
@@ -633,16 +639,14 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
             }
         items.push_back(item);
     }
-    if (e.maze.floor_lines) items.push_back({0, 0, face_width, 0, face_height, true});
-    views.nearest_depth = eye_depth(p, settings.offset_z);
-    std::vector<candidate> found;
-    if (settings.depth_levels >= 1 && !items.empty())
-        found = search_field(p, items, views.nearest_depth, settings.depth_levels);
+    if (floor_lines) items.push_back({0, 0, face_width, 0, face_height, true});
+    return items;
+}
 
-    // The progress counts the views, as a series counts its own.
-    const progress_shown shown(e,
-                               settings.depth_levels >= 1 ? static_cast<int64_t>(found.size()) : 0);
-    std::stable_sort(found.begin(), found.end(), candidate_before);
+// Each view found painted into its list; a view that shows nothing is dropped.
+void paint_views(engine& e, const maze_projection& p, int32_t face_height,
+                 const std::vector<candidate>& found, const wall_faces& faces,
+                 const object_faces& objects, maze_views& views) {
     std::vector<divisor_run> runs;
     for (const candidate& c : found) {
         std::vector<maze_view>& into = c.face == 0                        ? views.floors
@@ -667,8 +671,10 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
         if (view.empty()) into.pop_back();
         e.progress_window.set_position(e.progress_window.position() + 1);
     }
+}
 
-    // The blocks that some view shows, depth by depth from the nearest, from the left.
+// The blocks that some view shows, depth by depth from the nearest, from the left.
+void list_blocks(maze_views& views) {
     for (const std::vector<maze_view>* list : {&views.walls, &views.objects, &views.floors})
         for (const maze_view& view : *list)
             if (std::find(views.blocks.begin(), views.blocks.end(), view.at) == views.blocks.end())
@@ -677,6 +683,43 @@ maze_views build_maze_views(engine& e, const maze_map& map) {
               [](const maze_block& a, const maze_block& b) {
                   return std::pair{a.d, a.j} < std::pair{b.d, b.j};
               });
+}
+
+}  // namespace
+
+maze_views build_maze_views(engine& e, const maze_map& map) {
+    bool has_object[maze_objects] = {};
+    for (int32_t k = 0; k < maze_objects; ++k)
+        has_object[k] = !e.maze.object_files[static_cast<std::size_t>(k)].empty();
+    check_map_objects(map, has_object);
+
+    std::vector<file_point> read = read_face_one(e);
+    const maze_settings settings = read_maze_settings(e);
+    // The sizes as the settings give them (a point file of one record leaves the model's).
+    const int32_t face_width = settings.face_width, face_height = settings.face_height;
+    const maze_projection p(face_width, face_height, settings, e.maze.window);
+
+    maze_views views;
+    views.depth_levels = settings.depth_levels;
+    views.window = e.maze.window;
+    const wall_faces faces = import_wall_faces(e, map, read, face_width, face_height, views);
+    read = {};
+    const object_faces objects = import_objects(e, map, face_width, face_height, views);
+    tell_of_narrow_wall_faces(e, views, faces, face_width);
+
+    const std::vector<field_item> items =
+        field_items(views, faces, objects, e.maze.floor_lines, face_width, face_height);
+    views.nearest_depth = eye_depth(p, settings.offset_z);
+    std::vector<candidate> found;
+    if (settings.depth_levels >= 1 && !items.empty())
+        found = search_field(p, items, views.nearest_depth, settings.depth_levels);
+
+    // The progress counts the views, as a series counts its own.
+    const progress_shown shown(e,
+                               settings.depth_levels >= 1 ? static_cast<int64_t>(found.size()) : 0);
+    std::stable_sort(found.begin(), found.end(), candidate_before);
+    paint_views(e, p, face_height, found, faces, objects, views);
+    list_blocks(views);
     return views;
 }
 

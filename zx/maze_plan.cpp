@@ -229,15 +229,9 @@ void find_rows(const maze_views& views, maze_plan& plan) {
     }
 }
 
-}  // namespace
-
-maze_plan plan_maze(const maze_views& views, const maze_options& colours, int32_t far_depth) {
-    maze_plan plan;
-    plan.depth_levels = views.depth_levels;
-    plan.nearest_depth = views.nearest_depth;
-    find_rows(views, plan);
-
-    // The attributes: none to write where every face and the open cells share one.
+// The attributes: none to write where every face and the open cells share one. True when
+// every wall face has one attribute.
+bool choose_attributes(const maze_views& views, const maze_options& colours, maze_plan& plan) {
     std::vector<uint8_t> wall_attributes;
     for (int32_t face = 1; face <= maze_wall_faces; ++face) {
         if (!views.faces[static_cast<std::size_t>(face)]) continue;
@@ -259,10 +253,92 @@ maze_plan plan_maze(const maze_views& views, const maze_options& colours, int32_
     if (has_objects) plan.single_face = false;
     if (has_objects && plan.attributes == plan_attributes::by_coverage)
         plan.attributes = plan_attributes::by_face;
+    return one_wall_attribute;
+}
+
+// The map bytes of an open block: 0, and each object's letter that the map holds.
+std::vector<uint8_t> open_values_of(const maze_views& views) {
     std::vector<uint8_t> open_values{0};
     for (int32_t letter = 0; letter < maze_objects; ++letter)
         if (views.object_letters[static_cast<std::size_t>(letter)])
             open_values.push_back(static_cast<uint8_t>('a' + letter));
+    return open_values;
+}
+
+// The layers over the cell, nearest first (the draw order backwards), the floor lines beneath
+// every wall: those from the far depth on in `far`, the others in `near`.
+void layers_over_cell(const maze_plan& plan, const maze_views& views,
+                      const std::vector<const maze_view*>& drawn_views,
+                      const std::vector<uint8_t>& open_values, int32_t row, int32_t column,
+                      std::vector<plan_layer>& near, std::vector<plan_layer>& far) {
+    for (auto at = drawn_views.rbegin(); at != drawn_views.rend(); ++at) {
+        const maze_view& view = **at;
+        const auto drawn = static_cast<int32_t>(views.floors.size()) +
+                           static_cast<int32_t>(drawn_views.rend() - at) - 1;
+        const bool object = view.kind == maze_face_kind::object;
+        plan_layer layer{plan.block_index(view.at),
+                         static_cast<uint8_t>(view.face),
+                         object ? 0 : view.face,
+                         drawn,
+                         cell_of(view.ink, row, column),
+                         cell_of(view.coverage, row, column),
+                         object};
+        if (layer.coverage == no_cell_bytes) continue;
+        (view.at.d >= plan.far_depth ? far : near).push_back(layer);
+    }
+    // A floor is drawn where its block is open: 0, or an object's cell.
+    std::vector<plan_layer> floors;
+    for (const maze_view& view : views.floors) {
+        const auto drawn = static_cast<int32_t>(&view - views.floors.data());
+        for (const uint8_t value : open_values) {
+            plan_layer layer{plan.block_index(view.at),      value,         0,    drawn,
+                             cell_of(view.ink, row, column), no_cell_bytes, false};
+            if (layer.ink != no_cell_bytes) floors.push_back(layer);
+        }
+    }
+    (far.empty() ? near : far)
+        .insert((far.empty() ? near : far).end(), floors.begin(), floors.end());
+}
+
+// The cell's decision over its near layers, its shape shared with the cells of the same one;
+// a cell that shows nothing whatever the map holds is left out.
+void plan_cell_of_layers(const maze_options& colours, bool one_wall_attribute, int32_t row,
+                         int32_t column, const std::vector<plan_layer>& near,
+                         std::vector<plan_layer>&& far, maze_plan& plan) {
+    cell_decision decision(near, static_cast<int32_t>(plan.blocks.size()), !far.empty(), plan,
+                           colours, one_wall_attribute);
+    const int32_t root = decision.build();
+    const std::vector<plan_outcome>& outcomes = decision.outcomes();
+    const plan_outcome blank{{}, {}, false, colours.open_attribute};
+    const bool shows_nothing =
+        far.empty() && std::all_of(outcomes.begin(), outcomes.end(), [&](const plan_outcome& o) {
+            return o.ink == no_cell_bytes &&
+                   (plan.attributes == plan_attributes::none || o.attribute == blank.attribute);
+        });
+    if (shows_nothing) return;
+
+    numbered_decision numbered = number_decision(decision, root);
+    auto shape = std::find(plan.shapes.begin(), plan.shapes.end(), numbered.shape);
+    if (shape == plan.shapes.end())
+        shape = plan.shapes.insert(plan.shapes.end(), std::move(numbered.shape));
+    plan_cell cell{row, column, static_cast<int32_t>(shape - plan.shapes.begin()),
+                   std::move(numbered.outcomes), -1};
+    if (!far.empty()) {
+        cell.far = static_cast<int32_t>(plan.far_cells.size());
+        plan.far_cells.push_back({row, column, std::move(far)});
+    }
+    plan.cells.push_back(std::move(cell));
+}
+
+}  // namespace
+
+maze_plan plan_maze(const maze_views& views, const maze_options& colours, int32_t far_depth) {
+    maze_plan plan;
+    plan.depth_levels = views.depth_levels;
+    plan.nearest_depth = views.nearest_depth;
+    find_rows(views, plan);
+    const bool one_wall_attribute = choose_attributes(views, colours, plan);
+    const std::vector<uint8_t> open_values = open_values_of(views);
     const std::vector<const maze_view*> drawn_views = views.drawn();
     // Counting each face's pixels is left to the decisions: every layer is near then.
     plan.far_depth =
@@ -270,62 +346,11 @@ maze_plan plan_maze(const maze_views& views, const maze_options& colours, int32_
 
     for (int32_t row = 0; row < 24; ++row)
         for (int32_t column = 0; column < 32; ++column) {
-            // The layers over the cell, nearest first (the draw order backwards), the floor
-            // lines beneath every wall.
             std::vector<plan_layer> near, far;
-            for (auto at = drawn_views.rbegin(); at != drawn_views.rend(); ++at) {
-                const maze_view& view = **at;
-                const auto drawn = static_cast<int32_t>(views.floors.size()) +
-                                   static_cast<int32_t>(drawn_views.rend() - at) - 1;
-                const bool object = view.kind == maze_face_kind::object;
-                plan_layer layer{plan.block_index(view.at),
-                                 static_cast<uint8_t>(view.face),
-                                 object ? 0 : view.face,
-                                 drawn,
-                                 cell_of(view.ink, row, column),
-                                 cell_of(view.coverage, row, column),
-                                 object};
-                if (layer.coverage == no_cell_bytes) continue;
-                (view.at.d >= plan.far_depth ? far : near).push_back(layer);
-            }
-            // A floor is drawn where its block is open: 0, or an object's cell.
-            std::vector<plan_layer> floors;
-            for (const maze_view& view : views.floors) {
-                const auto drawn = static_cast<int32_t>(&view - views.floors.data());
-                for (const uint8_t value : open_values) {
-                    plan_layer layer{plan.block_index(view.at),      value,         0,    drawn,
-                                     cell_of(view.ink, row, column), no_cell_bytes, false};
-                    if (layer.ink != no_cell_bytes) floors.push_back(layer);
-                }
-            }
-            (far.empty() ? near : far)
-                .insert((far.empty() ? near : far).end(), floors.begin(), floors.end());
+            layers_over_cell(plan, views, drawn_views, open_values, row, column, near, far);
             if (near.empty() && far.empty()) continue;
-
-            cell_decision decision(near, static_cast<int32_t>(plan.blocks.size()), !far.empty(),
-                                   plan, colours, one_wall_attribute);
-            const int32_t root = decision.build();
-            const std::vector<plan_outcome>& outcomes = decision.outcomes();
-            const plan_outcome blank{{}, {}, false, colours.open_attribute};
-            const bool shows_nothing =
-                far.empty() &&
-                std::all_of(outcomes.begin(), outcomes.end(), [&](const plan_outcome& o) {
-                    return o.ink == no_cell_bytes && (plan.attributes == plan_attributes::none ||
-                                                      o.attribute == blank.attribute);
-                });
-            if (shows_nothing) continue;
-
-            numbered_decision numbered = number_decision(decision, root);
-            auto shape = std::find(plan.shapes.begin(), plan.shapes.end(), numbered.shape);
-            if (shape == plan.shapes.end())
-                shape = plan.shapes.insert(plan.shapes.end(), std::move(numbered.shape));
-            plan_cell cell{row, column, static_cast<int32_t>(shape - plan.shapes.begin()),
-                           std::move(numbered.outcomes), -1};
-            if (!far.empty()) {
-                cell.far = static_cast<int32_t>(plan.far_cells.size());
-                plan.far_cells.push_back({row, column, std::move(far)});
-            }
-            plan.cells.push_back(std::move(cell));
+            plan_cell_of_layers(colours, one_wall_attribute, row, column, near, std::move(far),
+                                plan);
         }
     return plan;
 }

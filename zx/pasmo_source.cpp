@@ -113,6 +113,90 @@ std::optional<token> number_token(std::string literal, int base_hint) {
     return token{token_kind::number, literal, value, base == 16};
 }
 
+// A number that starts with a digit, its base from its suffix or 0x prefix.
+token number_at(const std::string& code, std::size_t i, int line) {
+    std::size_t j = i;
+    while (j < code.size() && (std::isalnum(static_cast<unsigned char>(code[j])) || code[j] == '$'))
+        ++j;
+    const auto n = number_token(code.substr(i, j - i), 0);
+    if (!n) throw line_error(line, "'" + code.substr(i, j - i) + "' is no number");
+    token out = *n;
+    out.end = j;
+    return out;
+}
+
+// A hexadecimal number after its `$` or `#`.
+token hex_number_at(const std::string& code, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < code.size() &&
+           (std::isxdigit(static_cast<unsigned char>(code[j])) || code[j] == '$'))
+        ++j;
+    token out = *number_token(code.substr(i + 1, j - i - 1), 16);
+    out.end = j;
+    return out;
+}
+
+// A binary number after its `%`.
+token binary_number_at(const std::string& code, std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < code.size() && (code[j] == '0' || code[j] == '1' || code[j] == '$')) ++j;
+    token out = *number_token(code.substr(i + 1, j - i - 1), 2);
+    out.end = j;
+    return out;
+}
+
+// A name; "af'" is one.
+token identifier_at(const std::string& code, std::size_t i) {
+    std::size_t j = i;
+    while (j < code.size() && identifier_part(code[j])) ++j;
+    std::string name = code.substr(i, j - i);
+    if (lower(name) == "af" && j < code.size() && code[j] == '\'') {
+        name += '\'';
+        ++j;
+    }
+    token out{token_kind::identifier, name};
+    out.end = j;
+    return out;
+}
+
+// A string in its quotes: '' stands for ' in apostrophes, a backslash escapes in double quotes.
+token string_at(const std::string& code, std::size_t i, int line) {
+    const char c = code[i];
+    std::string text;
+    std::size_t j = i + 1;
+    for (;; ++j) {
+        if (j >= code.size()) throw line_error(line, "a string without its end");
+        if (code[j] == c) {
+            if (c == '\'' && j + 1 < code.size() && code[j + 1] == '\'') {
+                text += '\'';
+                ++j;
+                continue;
+            }
+            break;
+        }
+        if (c == '"' && code[j] == '\\' && j + 1 < code.size()) {
+            const char e = code[++j];
+            text += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e == 'a' ? '\a' : e;
+            continue;
+        }
+        text += code[j];
+    }
+    token out{token_kind::string, text};
+    out.end = j + 1;
+    return out;
+}
+
+// A symbol of one character or of the pairs that are one.
+token symbol_at(const std::string& code, std::size_t i) {
+    static const char* const pairs[] = {"##", "&&", "||", "<<", ">>", "<=", ">=", "!=", "=="};
+    std::string symbol(1, code[i]);
+    for (const char* p : pairs)
+        if (code.compare(i, 2, p) == 0) symbol = p;
+    token out{token_kind::symbol, symbol};
+    out.end = i + symbol.size();
+    return out;
+}
+
 std::vector<token> tokens_of(const std::string& code, int line) {
     std::vector<token> out;
     std::size_t i = 0;
@@ -125,82 +209,21 @@ std::vector<token> tokens_of(const std::string& code, int line) {
             ++i;
             continue;
         }
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-            std::size_t j = i;
-            while (j < code.size() &&
-                   (std::isalnum(static_cast<unsigned char>(code[j])) || code[j] == '$'))
-                ++j;
-            const auto n = number_token(code.substr(i, j - i), 0);
-            if (!n) throw line_error(line, "'" + code.substr(i, j - i) + "' is no number");
-            out.push_back(*n);
-            i = out.back().end = j;
-            continue;
-        }
-        if ((c == '$' || c == '#') && i + 1 < code.size() &&
-            std::isxdigit(static_cast<unsigned char>(code[i + 1]))) {
-            std::size_t j = i + 1;
-            while (j < code.size() &&
-                   (std::isxdigit(static_cast<unsigned char>(code[j])) || code[j] == '$'))
-                ++j;
-            out.push_back(*number_token(code.substr(i + 1, j - i - 1), 16));
-            i = out.back().end = j;
-            continue;
-        }
-        if (c == '%' && value_expected() && i + 1 < code.size() &&
-            (code[i + 1] == '0' || code[i + 1] == '1')) {
-            std::size_t j = i + 1;
-            while (j < code.size() && (code[j] == '0' || code[j] == '1' || code[j] == '$')) ++j;
-            out.push_back(*number_token(code.substr(i + 1, j - i - 1), 2));
-            i = out.back().end = j;
-            continue;
-        }
-        if (identifier_start(c)) {
-            std::size_t j = i;
-            while (j < code.size() && identifier_part(code[j])) ++j;
-            std::string name = code.substr(i, j - i);
-            if (lower(name) == "af" && j < code.size() && code[j] == '\'') {
-                name += '\'';
-                ++j;
-            }
-            out.push_back({token_kind::identifier, name});
-            i = out.back().end = j;
-            continue;
-        }
-        if (c == '\'' || c == '"') {
-            std::string text;
-            std::size_t j = i + 1;
-            for (;; ++j) {
-                if (j >= code.size()) throw line_error(line, "a string without its end");
-                if (code[j] == c) {
-                    if (c == '\'' && j + 1 < code.size() && code[j + 1] == '\'') {
-                        text += '\'';
-                        ++j;
-                        continue;
-                    }
-                    break;
-                }
-                if (c == '"' && code[j] == '\\' && j + 1 < code.size()) {
-                    const char e = code[++j];
-                    text += e == 'n'   ? '\n'
-                            : e == 'r' ? '\r'
-                            : e == 't' ? '\t'
-                            : e == 'a' ? '\a'
-                                       : e;
-                    continue;
-                }
-                text += code[j];
-            }
-            out.push_back({token_kind::string, text});
-            i = out.back().end = j + 1;
-            continue;
-        }
-        static const char* const pairs[] = {"##", "&&", "||", "<<", ">>", "<=", ">=", "!=", "=="};
-        std::string symbol(1, c);
-        for (const char* p : pairs)
-            if (code.compare(i, 2, p) == 0) symbol = p;
-        out.push_back({token_kind::symbol, symbol});
-        i += symbol.size();
-        out.back().end = i;
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            out.push_back(number_at(code, i, line));
+        else if ((c == '$' || c == '#') && i + 1 < code.size() &&
+                 std::isxdigit(static_cast<unsigned char>(code[i + 1])))
+            out.push_back(hex_number_at(code, i));
+        else if (c == '%' && value_expected() && i + 1 < code.size() &&
+                 (code[i + 1] == '0' || code[i + 1] == '1'))
+            out.push_back(binary_number_at(code, i));
+        else if (identifier_start(c))
+            out.push_back(identifier_at(code, i));
+        else if (c == '\'' || c == '"')
+            out.push_back(string_at(code, i, line));
+        else
+            out.push_back(symbol_at(code, i));
+        i = out.back().end;
     }
     return out;
 }
@@ -537,97 +560,142 @@ class translator {
     struct end_of_source {};
     struct exit_macro {};
 
+    // The IFs open around a line: per IF whether its lines are assembled, and whether one of
+    // its branches has been.
+    struct open_conditions {
+        std::vector<bool> taken, had_taken;
+        bool assembling() const {
+            return std::all_of(taken.begin(), taken.end(), [](bool b) { return b; });
+        }
+    };
+
+    // The label, if the line has one, and the word after it.
+    struct line_head {
+        std::string label;
+        std::size_t at = 0;  // the word's token
+        std::string word;    // in lower case
+    };
+    line_head head_of(const std::vector<token>& t) const {
+        line_head out;
+        if (!t.empty() && t[0].kind == token_kind::identifier) {
+            const bool colon = t.size() >= 2 && t[1].text == ":";
+            const std::string word = lower(t[0].text);
+            if (colon ||
+                (!is_mnemonic(word) && !is_directive(word) && macros_.count(t[0].text) == 0)) {
+                out.label = t[0].text;
+                out.at = colon ? 2 : 1;
+            }
+        }
+        out.word = out.at < t.size() ? lower(t[out.at].text) : "";
+        return out;
+    }
+
+    // IF, ELSE and ENDIF, which count their nesting while they skip; false for any other word.
+    bool condition_line(const line_head& head, const std::vector<token>& t, int number,
+                        open_conditions& open) const {
+        if (head.word == "if") {
+            if (!open.assembling()) {
+                open.taken.push_back(false);
+                open.had_taken.push_back(true);
+                return true;
+            }
+            const bool yes = condition(t, head.at + 1, number);
+            open.taken.push_back(yes);
+            open.had_taken.push_back(yes);
+            return true;
+        }
+        if (head.word == "else") {
+            if (open.taken.empty()) throw line_error(number, "an ELSE without its IF");
+            open.taken.back() = !open.had_taken.back();
+            open.had_taken.back() = true;
+            return true;
+        }
+        if (head.word == "endif") {
+            if (open.taken.empty()) throw line_error(number, "an ENDIF without its IF");
+            open.taken.pop_back();
+            open.had_taken.pop_back();
+            return true;
+        }
+        return false;
+    }
+
+    // Keeps the MACRO block opened at line `i`; the index of its ENDM.
+    std::size_t define_macro(const std::vector<source_line>& lines, std::size_t i,
+                             const line_head& head, const split_line& parts,
+                             const std::vector<token>& t, int number) {
+        if (head.label.empty()) throw line_error(number, "a MACRO without its name");
+        macro_definition m;
+        for (const std::string& p : argument_texts(after(parts.code, t, head.at)))
+            m.parameters.push_back(p);
+        const std::size_t end = block_end(lines, i);
+        m.body.assign(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                      lines.begin() + static_cast<std::ptrdiff_t>(end));
+        macros_[head.label] = std::move(m);
+        return end;
+    }
+
+    // Runs the REPT or IRP block opened at line `i`; the index of its ENDM.
+    std::size_t repeat_block(const std::vector<source_line>& lines, std::size_t i,
+                             const line_head& head, const split_line& parts,
+                             const std::vector<token>& t, int number, const substitutions& with) {
+        const std::size_t end = block_end(lines, i);
+        const std::vector<source_line> body(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                            lines.begin() + static_cast<std::ptrdiff_t>(end));
+        put_label(head.label, parts, number);
+        if (head.word == "rept") {
+            const int64_t count = constant(t, head.at + 1, t.size(), number, "REPT's count");
+            for (int64_t k = 0; k < count; ++k)
+                if (!expand(body, with, {})) break;
+        } else {
+            const std::vector<std::string> args = argument_texts(after(parts.code, t, head.at));
+            if (args.empty()) throw line_error(number, "an IRP without its parameter");
+            for (std::size_t k = 1; k < args.size(); ++k)
+                if (!expand(body, with, {{args[0], args[k]}})) break;
+        }
+        return end;
+    }
+
+    // Expands the macro that the line calls, its parameters given its arguments.
+    void call_macro(const line_head& head, const split_line& parts, const std::vector<token>& t,
+                    int number) {
+        put_label(head.label, parts, number);
+        const macro_definition& m = macros_.at(t[head.at].text);
+        const std::vector<std::string> args = argument_texts(after(parts.code, t, head.at));
+        substitutions call;
+        for (std::size_t k = 0; k < m.parameters.size(); ++k)
+            call[m.parameters[k]] = k < args.size() ? args[k] : "";
+        expand(m.body, {}, call);
+    }
+
     // Runs the lines with the substitutions of the expansion they belong to.
     void run(const std::vector<source_line>& lines, substitutions with) {
-        std::vector<bool> taken;  // per open IF: whether its lines are assembled
-        std::vector<bool> had_taken;
-        const auto assembling = [&] {
-            return std::all_of(taken.begin(), taken.end(), [](bool b) { return b; });
-        };
+        open_conditions open;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const int number = lines[i].number;
             const std::string text = substituted(lines[i].text, with);
             const split_line parts = split_comment(text);
             std::vector<token> t = tokens_of(parts.code, number);
-            // The label, if the line has one, and the word after it.
-            std::string label;
-            std::size_t at = 0;
-            if (!t.empty() && t[0].kind == token_kind::identifier) {
-                const bool colon = t.size() >= 2 && t[1].text == ":";
-                const std::string word = lower(t[0].text);
-                if (colon ||
-                    (!is_mnemonic(word) && !is_directive(word) && macros_.count(t[0].text) == 0)) {
-                    label = t[0].text;
-                    at = colon ? 2 : 1;
-                }
-            }
-            const std::string word = at < t.size() ? lower(t[at].text) : "";
-
-            // The conditions, which count their nesting while they skip.
-            if (word == "if") {
-                if (!assembling()) {
-                    taken.push_back(false);
-                    had_taken.push_back(true);
-                    continue;
-                }
-                const bool yes = condition(t, at + 1, number);
-                taken.push_back(yes);
-                had_taken.push_back(yes);
-                continue;
-            }
-            if (word == "else") {
-                if (taken.empty()) throw line_error(number, "an ELSE without its IF");
-                taken.back() = !had_taken.back();
-                had_taken.back() = true;
-                continue;
-            }
-            if (word == "endif") {
-                if (taken.empty()) throw line_error(number, "an ENDIF without its IF");
-                taken.pop_back();
-                had_taken.pop_back();
-                continue;
-            }
-            if (!assembling()) {
+            const line_head head = head_of(t);
+            const std::string& word = head.word;
+            if (condition_line(head, t, number, open)) continue;
+            if (!open.assembling()) {
                 // A block's lines are skipped whole.
                 if (word == "macro" || word == "rept" || word == "irp") i = block_end(lines, i);
                 continue;
             }
 
             if (word == "macro") {
-                if (label.empty()) throw line_error(number, "a MACRO without its name");
-                macro_definition m;
-                for (const std::string& p : argument_texts(after(parts.code, t, at)))
-                    m.parameters.push_back(p);
-                const std::size_t end = block_end(lines, i);
-                m.body.assign(lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                              lines.begin() + static_cast<std::ptrdiff_t>(end));
-                macros_[label] = std::move(m);
-                i = end;
+                i = define_macro(lines, i, head, parts, t, number);
                 continue;
             }
             if (word == "rept" || word == "irp") {
-                const std::size_t end = block_end(lines, i);
-                const std::vector<source_line> body(
-                    lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                    lines.begin() + static_cast<std::ptrdiff_t>(end));
-                put_label(label, parts, number);
-                if (word == "rept") {
-                    const int64_t count = constant(t, at + 1, t.size(), number, "REPT's count");
-                    for (int64_t k = 0; k < count; ++k)
-                        if (!expand(body, with, {})) break;
-                } else {
-                    const std::vector<std::string> args = argument_texts(after(parts.code, t, at));
-                    if (args.empty()) throw line_error(number, "an IRP without its parameter");
-                    for (std::size_t k = 1; k < args.size(); ++k)
-                        if (!expand(body, with, {{args[0], args[k]}})) break;
-                }
-                i = end;
+                i = repeat_block(lines, i, head, parts, t, number, with);
                 continue;
             }
             if (word == "endm") throw line_error(number, "an ENDM without its block");
             if (word == "exitm") throw exit_macro{};
             if (word == "local") {
-                for (const std::string& name : argument_texts(after(parts.code, t, at)))
+                for (const std::string& name : argument_texts(after(parts.code, t, head.at)))
                     with[name] = name + ".L" + std::to_string(++locals_);
                 continue;
             }
@@ -635,24 +703,18 @@ class translator {
                 put_comment(parts);
                 throw end_of_source{};
             }
-            if (word == ".error") throw line_error(number, after(parts.code, t, at));
+            if (word == ".error") throw line_error(number, after(parts.code, t, head.at));
             if (word == ".warning" || word == "proc" || word == "endp") {
-                put_label(label, parts, number);
+                put_label(head.label, parts, number);
                 continue;
             }
-            if (at < t.size() && macros_.count(t[at].text) != 0) {
-                put_label(label, parts, number);
-                const macro_definition& m = macros_.at(t[at].text);
-                const std::vector<std::string> args = argument_texts(after(parts.code, t, at));
-                substitutions call;
-                for (std::size_t k = 0; k < m.parameters.size(); ++k)
-                    call[m.parameters[k]] = k < args.size() ? args[k] : "";
-                expand(m.body, {}, call);
+            if (head.at < t.size() && macros_.count(t[head.at].text) != 0) {
+                call_macro(head, parts, t, number);
                 continue;
             }
-            statement(label, word, t, at, parts, number);
+            statement(head.label, word, t, head.at, parts, number);
         }
-        if (!taken.empty()) throw line_error(lines.back().number, "an IF without its ENDIF");
+        if (!open.taken.empty()) throw line_error(lines.back().number, "an IF without its ENDIF");
     }
 
     // Runs a block's lines once; false when EXITM ended it.
