@@ -51,11 +51,13 @@ TEST_F(maze_128k_test, every_move_flips_to_the_new_view_whole_as_the_engine_pict
         const char* map;  // empty: the sample map
         const char* depth_levels;
         bool colours, floor_lines, two_faces;
+        maze_window window{};
     };
     const case_ cases[] = {
         {"the sample at the defaults", "", "5", false, false, false},
         {"the sample 7 deep", "", "7", false, false, false},
         {"the sample 8 deep, in bank 7 too", "", "8", false, false, false},
+        {"the sample in a window", "", "5", false, false, false, {6, 4, 20, 16}},
         {"a room in colours with floor lines", small_map, "3", true, true, false},
         {"two faces in two colours", "#######\n#...2.#\n#.>...#\n#2..###\n#######\n", "2", true,
          false, true},
@@ -65,6 +67,7 @@ TEST_F(maze_128k_test, every_move_flips_to_the_new_view_whole_as_the_engine_pict
         e->maze = {};
         e->maze.machine_128 = true;
         e->maze.floor_lines = c.floor_lines;
+        e->maze.window = c.window;
         if (c.colours) {
             e->maze.wall_attributes[1] = 0x0E;
             e->maze.open_attribute = 0x47;
