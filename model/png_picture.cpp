@@ -98,6 +98,12 @@ void read_png(picture_bytes& bytes, picture& out, const bitmap_size_check& check
     png_set_read_fn(r.png, &r, on_read);
     // The size check decides how large a picture may be, not libpng's own default limits.
     png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);
+    // libpng takes a buffer for a text or profile chunk at the length its header declares,
+    // before the bytes are read, so that a file of a few bytes could ask for gigabytes. The
+    // pixels need none of those chunks: every one is skipped unread but the transparency.
+    static constexpr png_byte transparency[] = {'t', 'R', 'N', 'S', '\0'};
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_AS_DEFAULT, transparency, 1);
 
     if (!read_header(r)) r.fail();
     const uint32_t width = png_get_image_width(r.png, r.info);

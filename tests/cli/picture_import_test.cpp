@@ -2,7 +2,9 @@
 // The command line's import of the picture formats besides the bitmap: the same files as the
 // face's BMP gives, also as a maze's wall face, and a broken file named in the message.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,32 @@ TEST(picture_import_command,
     const auto r = run_vistrel({"import", "broken.png"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "vistrel: import: broken.png: PNG image is not valid: IHDR: CRC error.\n");
+}
+
+// The big-endian 32 bits of a PNG chunk's length and CRC.
+std::string png_word(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+TEST(picture_import_command, a_chunk_that_declares_gigabytes_takes_no_memory_for_them) {
+    testing::temp_dir dir;
+    // A 7 x 1 picture's header, then a text chunk declaring 1.9 GB, of which three bytes follow.
+    std::string header = "IHDR" + png_word(7) + png_word(1) + std::string("\x08\x02\0\0\0", 5);
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : header) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    write_file("declares_gigabytes.png", std::string("\x89PNG\r\n\x1a\n", 8) + png_word(13) +
+                                             header + png_word(~crc) + png_word(0x74000000) +
+                                             "tEXtabc");
+    const auto r = run_vistrel({"import", "declares_gigabytes.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "vistrel: import: declares_gigabytes.png: Stream read error.\n");
+    rusage used{};
+    ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &used), 0);
+    EXPECT_LT(used.ru_maxrss, 1024 * 1024) << "kilobytes at the most";
 }
 
 TEST(picture_import_command,
