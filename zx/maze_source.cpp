@@ -174,6 +174,96 @@ record_cost record_time(const placed_maze& maze, std::size_t g, int32_t outcome)
 
 namespace {
 
+// A group outcome's cells that the far layers finish: each far cell with its ink and coverage.
+void write_partial_cells(program_writer& w, const placed_maze& maze, const data_piece& piece) {
+    w.label(label_of(piece), "cells that the far layers finish");
+    for (const plan_cell* cell : maze.groups[piece.index].cells) {
+        const plan_outcome& o = cell->outcomes[static_cast<std::size_t>(piece.outcome)];
+        if (!o.partial) continue;
+        const bool nothing = o.coverage == no_cell_bytes;
+        w.words_line(
+            {word_of(maze, far_cell_label(static_cast<std::size_t>(cell->far))),
+             word_of(maze, nothing ? "0" : maze.pattern_name(o.ink)),
+             word_of(maze, nothing ? "0" : maze.pattern_name(o.coverage))},
+            "row " + std::to_string(cell->row) + ", column " + std::to_string(cell->column));
+    }
+    w.words_line({{"0", 0}});
+}
+
+// An outcome's record: its counts and time, then its paper, inline and shared cells.
+void write_record(program_writer& w, const placed_maze& maze, const data_piece& piece) {
+    const std::size_t g = piece.index;
+    const auto o = static_cast<std::size_t>(piece.outcome);
+    if (maze.groups[g].far)
+        w.words_line(
+            {word_of(maze, has_partials(maze, g, piece.outcome) ? partials_label(g, piece.outcome)
+                                                                : "0")},
+            "its partial cells");
+    std::vector<const plan_cell*> paper, inlined, shared;
+    for (const plan_cell* cell : maze.groups[g].cells) {
+        const cell_kind kind = kind_of(maze, cell->outcomes[o]);
+        if (kind == cell_kind::paper) paper.push_back(cell);
+        if (kind == cell_kind::inline_ink) inlined.push_back(cell);
+        if (kind == cell_kind::shared_ink) shared.push_back(cell);
+    }
+    w.label(label_of(piece));
+    const record_cost cost = record_time(maze, g, piece.outcome);
+    w.bytes_line({static_cast<uint8_t>(inlined.size()), static_cast<uint8_t>(shared.size()),
+                  static_cast<uint8_t>(paper.size()), cost.byte},
+                 "inline cells, shared cells, paper cells; the most time of its show");
+    for (std::size_t first = 0; first < paper.size(); first += 8) {
+        std::vector<std::pair<std::string, uint16_t>> words;
+        for (std::size_t k = first; k < paper.size() && k < first + 8; ++k)
+            words.push_back(address_word(cell_address(maze, *paper[k], paper[k]->outcomes[o])));
+        w.words_line(words, first == 0 ? "paper" : "");
+    }
+    for (const plan_cell* cell : inlined) {
+        w.words_line(
+            {address_word(cell_address(maze, *cell, cell->outcomes[o]))},
+            "row " + std::to_string(cell->row) + ", column " + std::to_string(cell->column));
+        const cell_bytes& b = cell->outcomes[o].ink;
+        w.bytes_line(std::vector<uint8_t>(b.begin(), b.end()));
+    }
+    for (const plan_cell* cell : shared)
+        w.words_line(
+            {address_word(cell_address(maze, *cell, cell->outcomes[o])),
+             word_of(maze, maze.pattern_name(cell->outcomes[o].ink))},
+            "row " + std::to_string(cell->row) + ", column " + std::to_string(cell->column));
+}
+
+// A far cell: its address, its bytes as composed, and its layers from the nearest.
+void write_far_cell(program_writer& w, const placed_maze& maze, const data_piece& piece) {
+    const plan_far_cell& cell = maze.plan.far_cells[piece.index];
+    w.label(label_of(piece),
+            "row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column));
+    w.words_line({address_word(display_address(cell.row, 0, cell.column))});
+    w.bytes_line(std::vector<uint8_t>(8, 0), "its bytes, as composed");
+    for (const plan_layer& layer : cell.layers) {
+        const bool whole = layer.coverage == full_cell_bytes;
+        const maze_block& at = maze.plan.blocks[static_cast<std::size_t>(layer.block)];
+        w.bytes_line({static_cast<uint8_t>(layer.block + 1),
+                      static_cast<uint8_t>(layer.value | (whole ? 0x80 : 0))},
+                     "block (" + std::to_string(at.d) + ", " + std::to_string(at.j) + ")" +
+                         (whole ? ", all of the cell" : ""));
+        std::vector<std::pair<std::string, uint16_t>> words{
+            word_of(maze, maze.pattern_name(layer.ink))};
+        if (!whole) words.push_back(word_of(maze, maze.pattern_name(layer.coverage)));
+        w.words_line(words);
+    }
+    w.bytes_line({0});
+}
+
+// A band's far groups: each one's entry among the lasts, ended by a zero word.
+void write_far_groups(program_writer& w, const placed_maze& maze, const data_piece& piece) {
+    w.label(label_of(piece));
+    std::vector<std::pair<std::string, uint16_t>> words;
+    for (std::size_t g = 0; g < maze.groups.size(); ++g)
+        if (maze.groups[g].far && maze.groups[g].band == static_cast<int32_t>(piece.index))
+            words.push_back(word_of(maze, "lasts", static_cast<int32_t>(3 * g)));
+    words.push_back({"0", 0});
+    w.words_line(words);
+}
+
 void write_piece(program_writer& w, const placed_maze& maze, const data_piece& piece) {
     pad_piece(w, maze, shape_of(maze, piece));
     switch (piece.what) {
@@ -183,93 +273,18 @@ void write_piece(program_writer& w, const placed_maze& maze, const data_piece& p
             w.bytes_line(std::vector<uint8_t>(b.begin(), b.end()));
             return;
         }
-        case data_piece::kind::partial_cells: {
-            w.label(label_of(piece), "cells that the far layers finish");
-            for (const plan_cell* cell : maze.groups[piece.index].cells) {
-                const plan_outcome& o = cell->outcomes[static_cast<std::size_t>(piece.outcome)];
-                if (!o.partial) continue;
-                const bool nothing = o.coverage == no_cell_bytes;
-                w.words_line({word_of(maze, far_cell_label(static_cast<std::size_t>(cell->far))),
-                              word_of(maze, nothing ? "0" : maze.pattern_name(o.ink)),
-                              word_of(maze, nothing ? "0" : maze.pattern_name(o.coverage))},
-                             "row " + std::to_string(cell->row) + ", column " +
-                                 std::to_string(cell->column));
-            }
-            w.words_line({{"0", 0}});
+        case data_piece::kind::partial_cells:
+            write_partial_cells(w, maze, piece);
             return;
-        }
-        case data_piece::kind::record: {
-            const std::size_t g = piece.index;
-            const auto o = static_cast<std::size_t>(piece.outcome);
-            if (maze.groups[g].far)
-                w.words_line({word_of(maze, has_partials(maze, g, piece.outcome)
-                                                ? partials_label(g, piece.outcome)
-                                                : "0")},
-                             "its partial cells");
-            std::vector<const plan_cell*> paper, inlined, shared;
-            for (const plan_cell* cell : maze.groups[g].cells) {
-                const cell_kind kind = kind_of(maze, cell->outcomes[o]);
-                if (kind == cell_kind::paper) paper.push_back(cell);
-                if (kind == cell_kind::inline_ink) inlined.push_back(cell);
-                if (kind == cell_kind::shared_ink) shared.push_back(cell);
-            }
-            w.label(label_of(piece));
-            const record_cost cost = record_time(maze, g, piece.outcome);
-            w.bytes_line({static_cast<uint8_t>(inlined.size()), static_cast<uint8_t>(shared.size()),
-                          static_cast<uint8_t>(paper.size()), cost.byte},
-                         "inline cells, shared cells, paper cells; the most time of its show");
-            for (std::size_t first = 0; first < paper.size(); first += 8) {
-                std::vector<std::pair<std::string, uint16_t>> words;
-                for (std::size_t k = first; k < paper.size() && k < first + 8; ++k)
-                    words.push_back(
-                        address_word(cell_address(maze, *paper[k], paper[k]->outcomes[o])));
-                w.words_line(words, first == 0 ? "paper" : "");
-            }
-            for (const plan_cell* cell : inlined) {
-                w.words_line({address_word(cell_address(maze, *cell, cell->outcomes[o]))},
-                             "row " + std::to_string(cell->row) + ", column " +
-                                 std::to_string(cell->column));
-                const cell_bytes& b = cell->outcomes[o].ink;
-                w.bytes_line(std::vector<uint8_t>(b.begin(), b.end()));
-            }
-            for (const plan_cell* cell : shared)
-                w.words_line({address_word(cell_address(maze, *cell, cell->outcomes[o])),
-                              word_of(maze, maze.pattern_name(cell->outcomes[o].ink))},
-                             "row " + std::to_string(cell->row) + ", column " +
-                                 std::to_string(cell->column));
+        case data_piece::kind::record:
+            write_record(w, maze, piece);
             return;
-        }
-        case data_piece::kind::far_cell: {
-            const plan_far_cell& cell = maze.plan.far_cells[piece.index];
-            w.label(label_of(piece),
-                    "row " + std::to_string(cell.row) + ", column " + std::to_string(cell.column));
-            w.words_line({address_word(display_address(cell.row, 0, cell.column))});
-            w.bytes_line(std::vector<uint8_t>(8, 0), "its bytes, as composed");
-            for (const plan_layer& layer : cell.layers) {
-                const bool whole = layer.coverage == full_cell_bytes;
-                const maze_block& at = maze.plan.blocks[static_cast<std::size_t>(layer.block)];
-                w.bytes_line({static_cast<uint8_t>(layer.block + 1),
-                              static_cast<uint8_t>(layer.value | (whole ? 0x80 : 0))},
-                             "block (" + std::to_string(at.d) + ", " + std::to_string(at.j) + ")" +
-                                 (whole ? ", all of the cell" : ""));
-                std::vector<std::pair<std::string, uint16_t>> words{
-                    word_of(maze, maze.pattern_name(layer.ink))};
-                if (!whole) words.push_back(word_of(maze, maze.pattern_name(layer.coverage)));
-                w.words_line(words);
-            }
-            w.bytes_line({0});
+        case data_piece::kind::far_cell:
+            write_far_cell(w, maze, piece);
             return;
-        }
-        case data_piece::kind::far_groups: {
-            w.label(label_of(piece));
-            std::vector<std::pair<std::string, uint16_t>> words;
-            for (std::size_t g = 0; g < maze.groups.size(); ++g)
-                if (maze.groups[g].far && maze.groups[g].band == static_cast<int32_t>(piece.index))
-                    words.push_back(word_of(maze, "lasts", static_cast<int32_t>(3 * g)));
-            words.push_back({"0", 0});
-            w.words_line(words);
+        case data_piece::kind::far_groups:
+            write_far_groups(w, maze, piece);
             return;
-        }
         case data_piece::kind::group_far:
             w.label(label_of(piece));
             w.words_line({word_of(maze, "lasts", static_cast<int32_t>(3 * piece.index)), {"0", 0}});
