@@ -696,10 +696,8 @@ std::string upper_case(std::string text) {
     return text;
 }
 
-}  // namespace
-
-maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
-                           const std::string& header) {
+// The renderer in sdas's syntax, its labels prefixed and the player's and the map's exported.
+std::string game_sdas_source(const placed_maze& maze, const std::string& prefix) {
     std::string pasmo = game_source(maze);
     // A page's number as sdas takes it of a label in a relocatable area: its high byte.
     for (const char* table : {"BLOCKS", "ATTRIBUTE_VALUES"})
@@ -708,8 +706,11 @@ maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
     pasmo = with_prefix(pasmo, prefix, {});
     sdas_translation translation;
     for (const char* name : {"x", "y", "facing", "map"}) translation.exported.insert(prefix + name);
-    const std::string sdas = sdas_source(pasmo, translation);
+    return sdas_source(pasmo, translation);
+}
 
+// The output exception notice at the top of both files.
+std::string output_notice() {
     const std::string notice(
         "/* SPDX-License-Identifier: GPL-3.0-or-later WITH AdditionRef-Vistrel-output-exception\n"
         " * Copyright (C) 2026 Vistrel developers.\n"
@@ -719,20 +720,13 @@ maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
         " * section 7: you may use, change and distribute this routine, and whatever Vistrel "
         "writes\n"
         " * with it, in a game or any other work, under terms of your choice.\n */\n");
-    maze_c_files out;
-    out.c =
-        notice +
-        "/* The maze renderer and its views' data for a game in C, written by vistrel from its\n"
-        " * faces and a map, in SDCC's assembler syntax: docs/maze.md tells what a game uses of\n"
-        " * it. They lie in the area _MAZE, which the game's link places on a page boundary\n"
-        " * (sdcc ... -Wl-b_MAZE=0x9000); its tables follow its data there. Compile it with\n"
-        " * sdcc -mz80 -c. */\n\n#include \"" +
-        header + "\"\n\nvoid " + prefix + "renderer(void) __naked\n{\n    __asm__(\n";
-    std::string body = "\t.area _MAZE\n" + sdas + "\t.area _CODE\n";
-    // The C functions: SDCC's frame pointer IX, and IY, kept around the renderer's entries.
-    for (const char* entry : {"compose", "show", "reset"})
-        body += "_" + prefix + entry + "::\n\tpush\tix\n\tpush\tiy\n\tcall\t" + prefix + entry +
-                "\n\tpop\tiy\n\tpop\tix\n\tret\n";
+    return notice;
+}
+
+// Each line of the body as a C string of the __asm__ block, its backslashes, quotes and tabs
+// escaped.
+std::string c_string_lines(const std::string& body) {
+    std::string out;
     std::size_t at = 0;
     while (at < body.size()) {
         std::size_t end = body.find('\n', at);
@@ -747,40 +741,75 @@ maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
             else
                 line += c;
         }
-        out.c += "        \"" + line + "\\n\"\n";
+        out += "        \"" + line + "\\n\"\n";
         at = end + 1;
     }
-    out.c += "    );\n}\n";
+    return out;
+}
 
+// The C file: the renderer in a naked function, with C entries that keep IX and IY.
+std::string maze_c_text(const std::string& notice, const std::string& sdas,
+                        const std::string& prefix, const std::string& header) {
+    std::string out =
+        notice +
+        "/* The maze renderer and its views' data for a game in C, written by vistrel from its\n"
+        " * faces and a map, in SDCC's assembler syntax: docs/maze.md tells what a game uses of\n"
+        " * it. They lie in the area _MAZE, which the game's link places on a page boundary\n"
+        " * (sdcc ... -Wl-b_MAZE=0x9000); its tables follow its data there. Compile it with\n"
+        " * sdcc -mz80 -c. */\n\n#include \"" +
+        header + "\"\n\nvoid " + prefix + "renderer(void) __naked\n{\n    __asm__(\n";
+    std::string body = "\t.area _MAZE\n" + sdas + "\t.area _CODE\n";
+    // The C functions: SDCC's frame pointer IX, and IY, kept around the renderer's entries.
+    for (const char* entry : {"compose", "show", "reset"})
+        body += "_" + prefix + entry + "::\n\tpush\tix\n\tpush\tiy\n\tcall\t" + prefix + entry +
+                "\n\tpop\tiy\n\tpop\tix\n\tret\n";
+    out += c_string_lines(body);
+    out += "    );\n}\n";
+    return out;
+}
+
+// The header: the player, the map, the entries and the map's numbers.
+std::string maze_h_text(const placed_maze& maze, const std::string& notice,
+                        const std::string& prefix) {
     const std::string guard = upper_case(prefix) + "H";
     const std::string p = upper_case(prefix);
     const maze_map& map = maze.map;
-    out.h = notice + "/* What a C game uses of the maze renderer (docs/maze.md). */\n#ifndef " +
-            guard + "\n#define " + guard + "\n\n" +
-            "/* The player: the cell's column and row, the facing (0 north, 1 east, 2 south, 3 "
-            "west). */\n"
-            "extern unsigned char " +
-            prefix + "x, " + prefix + "y, " + prefix + "facing;\n" +
-            "/* The map: a byte a cell, 32 to a row: 0 open, a wall's face, " + p +
-            "DOOR, an object's letter. */\n"
-            "extern unsigned char " +
-            prefix + "map[];\n\n" +
-            "/* The view composed from the player and the map, in the renderer's memory. */\n"
-            "void " +
-            prefix + "compose(void);\n" +
-            "/* The window's cells that changed, written on the screen: call it after a halt. */\n"
-            "void " +
-            prefix + "show(void);\n" +
-            "/* The screen forgotten: the next show writes every cell of the window. */\n"
-            "void " +
-            prefix + "reset(void);\n\n" + "#define " + p + "DOOR " +
-            std::to_string(maze_door_face) + "\n" + "#define " + p + "MAP_WIDTH " +
-            std::to_string(map.width) + "\n" + "#define " + p + "MAP_HEIGHT " +
-            std::to_string(map.height) + "\n" + "#define " + p + "START_X " +
-            std::to_string(map.start_x) + "\n" + "#define " + p + "START_Y " +
-            std::to_string(map.start_y) + "\n" + "#define " + p + "START_FACING " +
-            std::to_string(static_cast<int>(map.start_facing)) + "\n" + "#define " + p +
-            "OPEN_ATTRIBUTE " + std::to_string(maze.plan.open_attribute) + "\n\n#endif\n";
+    return notice + "/* What a C game uses of the maze renderer (docs/maze.md). */\n#ifndef " +
+           guard + "\n#define " + guard + "\n\n" +
+           "/* The player: the cell's column and row, the facing (0 north, 1 east, 2 south, 3 "
+           "west). */\n"
+           "extern unsigned char " +
+           prefix + "x, " + prefix + "y, " + prefix + "facing;\n" +
+           "/* The map: a byte a cell, 32 to a row: 0 open, a wall's face, " + p +
+           "DOOR, an object's letter. */\n"
+           "extern unsigned char " +
+           prefix + "map[];\n\n" +
+           "/* The view composed from the player and the map, in the renderer's memory. */\n"
+           "void " +
+           prefix + "compose(void);\n" +
+           "/* The window's cells that changed, written on the screen: call it after a halt. */\n"
+           "void " +
+           prefix + "show(void);\n" +
+           "/* The screen forgotten: the next show writes every cell of the window. */\n"
+           "void " +
+           prefix + "reset(void);\n\n" + "#define " + p + "DOOR " + std::to_string(maze_door_face) +
+           "\n" + "#define " + p + "MAP_WIDTH " + std::to_string(map.width) + "\n" + "#define " +
+           p + "MAP_HEIGHT " + std::to_string(map.height) + "\n" + "#define " + p + "START_X " +
+           std::to_string(map.start_x) + "\n" + "#define " + p + "START_Y " +
+           std::to_string(map.start_y) + "\n" + "#define " + p + "START_FACING " +
+           std::to_string(static_cast<int>(map.start_facing)) + "\n" + "#define " + p +
+           "OPEN_ATTRIBUTE " + std::to_string(maze.plan.open_attribute) + "\n\n#endif\n";
+}
+
+}  // namespace
+
+maze_c_files maze_c_source(const placed_maze& maze, const std::string& prefix,
+                           const std::string& header) {
+    const std::string sdas = game_sdas_source(maze, prefix);
+    const std::string notice = output_notice();
+    maze_c_files out;
+    out.c = maze_c_text(notice, sdas, prefix, header);
+    out.h = maze_h_text(maze, notice, prefix);
     return out;
 }
 
