@@ -285,6 +285,172 @@ bool fill_banks(placed_maze& maze, std::size_t& needed) {
 constexpr uint32_t game_memory_end = 0x10000;
 constexpr std::size_t game_blocks_page = 256;
 
+// The groups' code: on a 48K all of it here; on a 128K in the banks, and here the code
+// that runs them bank by bank. False where the banks do not hold it.
+bool make_group_code(placed_maze& maze, std::vector<code_line>& code, bool machine_128,
+                     std::size_t& banked) {
+    bool banks_fit = true;
+    if (machine_128) {
+        banks_fit = fill_banks(maze, banked);
+        std::vector<int32_t> numbers;
+        for (const placed_bank& bank : maze.banks) numbers.push_back(bank.bank);
+        code = bank_code(numbers);
+    } else {
+        code = decision_code(maze.groups, maze.plan);
+    }
+    return banks_fit;
+}
+
+// The sizes of the renderer, the code, the map and the tables, and of what the banks hold.
+void count_sizes(maze_layout_sizes& sizes, const placed_maze& maze, std::size_t banked,
+                 bool machine_128) {
+    const maze_renderer& renderer = maze.renderer;
+    const std::vector<cell_group>& groups = maze.groups;
+    const maze_plan& plan = maze.plan;
+    sizes.renderer = renderer.code.size();
+    for (const code_line& line : maze.code) sizes.decisions += line.size();
+    sizes.map = maze_header_size + static_cast<std::size_t>(maze_map_stride * maze.map.height) +
+                3 * plan.rows.size() + (renderer.attributes ? maze_attribute_indices : 0);
+    // The show list: a word a group and a far cell, a band's mark (48K) or a bank's (128K) each,
+    // and the end.
+    int32_t bands = 0;
+    for (std::size_t g = 0; g < groups.size() && !machine_128; ++g)
+        bands += g == 0 || groups[g - 1].band != groups[g].band ? 1 : 0;
+    sizes.tables =
+        5 * groups.size() + 2 * plan.far_cells.size() + 2 * bands + 2 * maze.banks.size() + 2;
+    sizes.banked = banked;
+    for (const placed_bank& bank : maze.banks) {
+        for (const code_line& line : bank.code) sizes.decisions += line.size();
+        for (const data_piece& piece : bank.pieces)
+            (piece.what == data_piece::kind::far_cell || piece.what == data_piece::kind::group_far
+                 ? sizes.far
+                 : sizes.cells) += shape_of(maze, piece).size;
+    }
+}
+
+// Where the pieces outside the banks go, and how much they take.
+struct piece_places {
+    uint32_t upper_at = 0, lower_at = 0;
+    std::map<std::string, uint32_t> placed;
+    std::vector<std::pair<data_piece, uint32_t>> lower;
+    std::size_t pieces_size = 0;
+};
+
+// Upward from the data's start as far as the pieces fit below the tables (all of them in a
+// game's renderer), the others upward from the lowest origin. On a 128K the pieces here are the
+// patterns alone.
+piece_places place_pieces(placed_maze& maze, maze_layout_sizes& sizes, uint32_t data_start,
+                          uint32_t upper_end, bool game, bool machine_128) {
+    piece_places out;
+    uint32_t& upper_at = out.upper_at;
+    uint32_t& lower_at = out.lower_at;
+    upper_at = data_start;
+    lower_at = lowest_origin + lower_jump;
+    std::vector<data_piece> common = pieces_of(maze);
+    if (machine_128)
+        std::erase_if(common, [](const data_piece& piece) {
+            return piece.what != data_piece::kind::pattern;
+        });
+    for (const data_piece& piece : common) {
+        const piece_shape shape = shape_of(maze, piece);
+        const std::size_t upper_pad = padding_at(shape, upper_at);
+        std::size_t* part =
+            piece.what == data_piece::kind::pattern ? &sizes.patterns
+            : piece.what == data_piece::kind::far_cell || piece.what == data_piece::kind::far_groups
+                ? &sizes.far
+                : &sizes.cells;
+        *part += shape.size;
+        out.pieces_size += shape.size;
+        if (game || upper_at + upper_pad + shape.size <= upper_end) {
+            out.placed[label_of(piece)] =
+                upper_at + static_cast<uint32_t>(upper_pad + shape.label_offset);
+            upper_at += static_cast<uint32_t>(upper_pad + shape.size);
+            maze.upper.push_back(piece);
+            continue;
+        }
+        const std::size_t lower_pad = padding_at(shape, lower_at);
+        out.lower.emplace_back(piece, lower_at + lower_pad + shape.label_offset);
+        lower_at += static_cast<uint32_t>(lower_pad + shape.size);
+        maze.lower.push_back(piece);
+    }
+    return out;
+}
+
+// The data below ends as near 8000h as its alignments let it: moved up by whole 8 bytes.
+void place_lower_pieces(placed_maze& maze, piece_places& places) {
+    const uint32_t moved =
+        maze.lower.empty() ? 0 : (renderer_symbols::MAZE_ORG - places.lower_at) / 8 * 8;
+    for (const auto& [piece, at] : places.lower) places.placed[label_of(piece)] = at + moved;
+    maze.origin = maze.lower.empty() ? renderer_symbols::MAZE_ORG
+                                     : static_cast<uint16_t>(lowest_origin + moved);
+}
+
+// Every symbol's address; the end of each bank's contents, by bank.
+std::map<int32_t, uint32_t> name_symbols(placed_maze& maze,
+                                         const std::map<std::string, std::size_t>& code_at,
+                                         std::size_t common_code, const piece_places& places) {
+    const maze_renderer& renderer = maze.renderer;
+    std::map<std::string, uint16_t>& symbols = maze.symbols;
+    const uint32_t code_start = renderer.compose_groups;
+    for (const auto& [name, offset] : code_at)
+        symbols[name] = static_cast<uint16_t>(code_start + offset);
+    symbols["map"] = static_cast<uint16_t>(code_start + common_code);
+    symbols["rows"] = static_cast<uint16_t>(symbols["map"] + maze_map_stride * maze.map.height);
+    symbols["attribute_values"] =
+        static_cast<uint16_t>(symbols["rows"] + 3 * maze.plan.rows.size());
+    for (const auto& [name, at] : places.placed) symbols[name] = static_cast<uint16_t>(at);
+    symbols["lasts"] = static_cast<uint16_t>(places.upper_at);
+    symbols["show_list"] = static_cast<uint16_t>(places.upper_at + 3 * maze.groups.size());
+    symbols["BLOCKS"] = renderer.blocks_at;
+    symbols["group_tail"] = renderer.group_tail;
+    symbols["compose_far"] = renderer.compose_far;
+    symbols["compose_bank"] = renderer.compose_bank;
+    symbols["band_mark"] = renderer.band_mark;
+    std::map<int32_t, uint32_t> bank_ends;
+    for (placed_bank& bank : maze.banks) {
+        std::map<std::string, uint32_t> in_bank;
+        bank_ends[bank.bank] = place_bank(maze, bank, &in_bank);
+        for (const auto& [name, at] : in_bank) symbols[name] = static_cast<uint16_t>(at);
+    }
+    return bank_ends;
+}
+
+// The layout's figures, and the program, the source or the banks that it writes.
+void write_layout(maze_layout& layout, placed_maze& maze, const maze_scene& scene,
+                  maze_target target, const std::string& header_name, bool machine_128,
+                  const std::map<int32_t, uint32_t>& bank_ends) {
+    // A 128K shows into the screen that is not shown: no move can tear.
+    if (!machine_128) {
+        const walk_late late = walk_lateness(maze);
+        layout.show_lateness = late.most;
+        layout.walk_moves = late.moves;
+        layout.late_moves = late.late_moves;
+        layout.moves = late.each;
+    }
+
+    layout.origin = maze.origin;
+    layout.groups = static_cast<int32_t>(maze.groups.size());
+    layout.far_cells = static_cast<int32_t>(maze.plan.far_cells.size());
+    layout.far_depth = maze.plan.far_depth;
+    layout.attributes = maze.renderer.attributes;
+    layout.machine_128 = machine_128;
+    maze.game = target != maze_target::program;
+    maze.for_c = target == maze_target::c;
+    if (target == maze_target::include) {
+        layout.source = maze_include_source(maze, scene.label_prefix);
+    } else if (target == maze_target::c) {
+        maze_c_files files = maze_c_source(maze, scene.label_prefix, header_name);
+        layout.source = std::move(files.c);
+        layout.header = std::move(files.h);
+    } else {
+        write_maze_program(maze, layout.bytes, layout.source);
+    }
+    if (machine_128) {
+        layout.banks = write_maze_banks(maze, bank_ends);
+        layout.source.clear();  // pasmo makes one run of bytes, not banks
+    }
+}
+
 attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_cells,
                      maze_target target, const std::string& header_name) {
     const bool game = target != maze_target::program;
@@ -303,81 +469,23 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_
                         " attributes, more than the 16 its program tells apart");
     }
     find_patterns(maze, share_cells);
-    // The groups' code: on a 48K all of it here; on a 128K in the banks, and here the code
-    // that runs them bank by bank.
     std::size_t banked = 0;
-    bool banks_fit = true;
-    if (machine_128) {
-        banks_fit = fill_banks(maze, banked);
-        std::vector<int32_t> numbers;
-        for (const placed_bank& bank : maze.banks) numbers.push_back(bank.bank);
-        code = bank_code(numbers);
-    } else {
-        code = decision_code(groups, plan);
-    }
+    const bool banks_fit = make_group_code(maze, code, machine_128, banked);
     const std::map<std::string, std::size_t> code_at = place_code(code);
 
     maze_layout layout;
     maze_layout_sizes& sizes = layout.sizes;
-    sizes.renderer = renderer.code.size();
-    for (const code_line& line : code) sizes.decisions += line.size();
-    sizes.map = maze_header_size + static_cast<std::size_t>(maze_map_stride * scene.map.height) +
-                3 * plan.rows.size() + (renderer.attributes ? maze_attribute_indices : 0);
-    // The show list: a word a group and a far cell, a band's mark (48K) or a bank's (128K) each,
-    // and the end.
-    int32_t bands = 0;
-    for (std::size_t g = 0; g < groups.size() && !machine_128; ++g)
-        bands += g == 0 || groups[g - 1].band != groups[g].band ? 1 : 0;
-    sizes.tables =
-        5 * groups.size() + 2 * plan.far_cells.size() + 2 * bands + 2 * maze.banks.size() + 2;
-    sizes.banked = banked;
-    for (const placed_bank& bank : maze.banks) {
-        for (const code_line& line : bank.code) sizes.decisions += line.size();
-        for (const data_piece& piece : bank.pieces)
-            (piece.what == data_piece::kind::far_cell || piece.what == data_piece::kind::group_far
-                 ? sizes.far
-                 : sizes.cells) += shape_of(maze, piece).size;
-    }
+    count_sizes(sizes, maze, banked, machine_128);
 
     // Upward from maze_data: the header, the code, the map, the rows and the attributes, the
-    // pieces as far as they fit and the tables; the other pieces below 8000h. On a 128K the
-    // pieces here are the patterns alone.
+    // pieces as far as they fit and the tables; the other pieces below 8000h.
     std::size_t common_code = 0;
     for (const code_line& line : code) common_code += line.size();
     const uint32_t data_start = renderer.maze_data + common_code + sizes.map;
     const uint32_t upper_end = game ? game_memory_end - game_blocks_page - sizes.tables
                                     : renderer.tables_limit - sizes.tables;
-    uint32_t upper_at = data_start, lower_at = lowest_origin + lower_jump;
-    std::map<std::string, uint32_t> placed;
-    std::vector<std::pair<data_piece, uint32_t>> lower;
-    std::size_t pieces_size = 0;
-    std::vector<data_piece> common = pieces_of(maze);
-    if (machine_128)
-        std::erase_if(common, [](const data_piece& piece) {
-            return piece.what != data_piece::kind::pattern;
-        });
-    for (const data_piece& piece : common) {
-        const piece_shape shape = shape_of(maze, piece);
-        const std::size_t upper_pad = padding_at(shape, upper_at);
-        std::size_t* part =
-            piece.what == data_piece::kind::pattern ? &sizes.patterns
-            : piece.what == data_piece::kind::far_cell || piece.what == data_piece::kind::far_groups
-                ? &sizes.far
-                : &sizes.cells;
-        *part += shape.size;
-        pieces_size += shape.size;
-        if (game || upper_at + upper_pad + shape.size <= upper_end) {
-            placed[label_of(piece)] =
-                upper_at + static_cast<uint32_t>(upper_pad + shape.label_offset);
-            upper_at += static_cast<uint32_t>(upper_pad + shape.size);
-            maze.upper.push_back(piece);
-            continue;
-        }
-        const std::size_t lower_pad = padding_at(shape, lower_at);
-        lower.emplace_back(piece, lower_at + lower_pad + shape.label_offset);
-        lower_at += static_cast<uint32_t>(lower_pad + shape.size);
-        maze.lower.push_back(piece);
-    }
+    piece_places places = place_pieces(maze, sizes, data_start, upper_end, game, machine_128);
+    const uint32_t upper_at = places.upper_at;
     const std::size_t lower_free =
         game ? 0 : renderer_symbols::MAZE_ORG - lowest_origin - lower_jump;
     const std::size_t banks_free =
@@ -389,77 +497,23 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_
         out.free = game_memory_end - renderer.maze_data;
         return out;
     }
-    if (!banks_fit || upper_end < data_start || lower_at > renderer_symbols::MAZE_ORG) {
+    if (!banks_fit || upper_end < data_start || places.lower_at > renderer_symbols::MAZE_ORG) {
         // What the views take, and what the memory after the renderer (and the banks) holds.
-        out.needed = common_code + banked + sizes.map + sizes.tables + pieces_size + lower_jump;
+        out.needed =
+            common_code + banked + sizes.map + sizes.tables + places.pieces_size + lower_jump;
         out.free =
             renderer.tables_limit - renderer.maze_data + lower_free + lower_jump + banks_free;
         return out;
     }
-    // The data below ends as near 8000h as its alignments let it: moved up by whole 8 bytes.
-    const uint32_t moved = maze.lower.empty() ? 0 : (renderer_symbols::MAZE_ORG - lower_at) / 8 * 8;
-    for (const auto& [piece, at] : lower) placed[label_of(piece)] = at + moved;
-    maze.origin = maze.lower.empty() ? renderer_symbols::MAZE_ORG
-                                     : static_cast<uint16_t>(lowest_origin + moved);
+    place_lower_pieces(maze, places);
     sizes.below_8000h = maze.lower.empty() ? 0 : renderer_symbols::MAZE_ORG - maze.origin;
     sizes.free_above_8000h = upper_end - upper_at;
     sizes.free =
         sizes.free_above_8000h + (renderer_symbols::MAZE_ORG - lowest_origin) - sizes.below_8000h;
     if (machine_128) sizes.free += banks_free - banked;
 
-    // Every symbol's address.
-    std::map<std::string, uint16_t>& symbols = maze.symbols;
-    const uint32_t code_start = renderer.compose_groups;
-    for (const auto& [name, offset] : code_at)
-        symbols[name] = static_cast<uint16_t>(code_start + offset);
-    symbols["map"] = static_cast<uint16_t>(code_start + common_code);
-    symbols["rows"] = static_cast<uint16_t>(symbols["map"] + maze_map_stride * scene.map.height);
-    symbols["attribute_values"] = static_cast<uint16_t>(symbols["rows"] + 3 * plan.rows.size());
-    for (const auto& [name, at] : placed) symbols[name] = static_cast<uint16_t>(at);
-    symbols["lasts"] = static_cast<uint16_t>(upper_at);
-    symbols["show_list"] = static_cast<uint16_t>(upper_at + 3 * groups.size());
-    symbols["BLOCKS"] = renderer.blocks_at;
-    symbols["group_tail"] = renderer.group_tail;
-    symbols["compose_far"] = renderer.compose_far;
-    symbols["compose_bank"] = renderer.compose_bank;
-    symbols["band_mark"] = renderer.band_mark;
-    std::map<int32_t, uint32_t> bank_ends;
-    for (placed_bank& bank : maze.banks) {
-        std::map<std::string, uint32_t> in_bank;
-        bank_ends[bank.bank] = place_bank(maze, bank, &in_bank);
-        for (const auto& [name, at] : in_bank) symbols[name] = static_cast<uint16_t>(at);
-    }
-
-    // A 128K shows into the screen that is not shown: no move can tear.
-    if (!machine_128) {
-        const walk_late late = walk_lateness(maze);
-        layout.show_lateness = late.most;
-        layout.walk_moves = late.moves;
-        layout.late_moves = late.late_moves;
-        layout.moves = late.each;
-    }
-
-    layout.origin = maze.origin;
-    layout.groups = static_cast<int32_t>(groups.size());
-    layout.far_cells = static_cast<int32_t>(plan.far_cells.size());
-    layout.far_depth = plan.far_depth;
-    layout.attributes = renderer.attributes;
-    layout.machine_128 = machine_128;
-    maze.game = game;
-    maze.for_c = target == maze_target::c;
-    if (target == maze_target::include) {
-        layout.source = maze_include_source(maze, scene.label_prefix);
-    } else if (target == maze_target::c) {
-        maze_c_files files = maze_c_source(maze, scene.label_prefix, header_name);
-        layout.source = std::move(files.c);
-        layout.header = std::move(files.h);
-    } else {
-        write_maze_program(maze, layout.bytes, layout.source);
-    }
-    if (machine_128) {
-        layout.banks = write_maze_banks(maze, bank_ends);
-        layout.source.clear();  // pasmo makes one run of bytes, not banks
-    }
+    const std::map<int32_t, uint32_t> bank_ends = name_symbols(maze, code_at, common_code, places);
+    write_layout(layout, maze, scene, target, header_name, machine_128, bank_ends);
     out.layout = std::move(layout);
     return out;
 }
