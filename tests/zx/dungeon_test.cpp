@@ -12,6 +12,7 @@
 
 #include "support/engine_fixture.h"
 #include "support/fuse.h"
+#include "support/sdcc_map.h"
 #include "views/commands.h"
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
@@ -281,15 +282,8 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
     }
     {
         SCOPED_TRACE("C");
-        std::map<std::string, uint16_t> sym;
-        std::istringstream lines(read_file("built/dungeon_c.map"));
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string value, name;
-            if (words >> value >> name && value.size() == 8 &&
-                value.find_first_not_of("0123456789ABCDEF") == std::string::npos)
-                sym[name] = static_cast<uint16_t>(std::stoul(value, nullptr, 16));
-        }
+        const std::map<std::string, uint16_t> sym =
+            testing::sdcc_map_symbols(read_file("built/dungeon_c.map"));
         game_build game{"built/dungeon_c.bin", {}};
         for (const char* name : {"frames", "has_key", "monster_x", "monster_y"})
             game.symbols[name] = sym.at(std::string("_") + name);

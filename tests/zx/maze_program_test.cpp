@@ -228,13 +228,7 @@ class maze_program_test : public testing::engine_test {
     }
     // A second face: a frame with a cross, of its own size, scaled to the face's.
     void use_frame_as_face_2() {
-        std::string pixels;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 40; ++x)
-                pixels += (x < 3 || y < 3 || x > 36 || y > 36 || x == y)
-                              ? testing::bgr(0, 0, 0)
-                              : testing::bgr(255, 255, 255);
-        write_file("frame.bmp", testing::bitmap_24(40, 40, pixels));
+        write_file("frame.bmp", testing::frame_bitmap());
         e->maze.wall_files[2] = "frame.bmp";
     }
 };
@@ -303,16 +297,7 @@ TEST_F(maze_program_test, every_place_reached_by_the_keys_shows_the_reference_pi
             use_frame_as_face_2();
             e->maze.wall_files[maze_door_face] = e->maze.wall_files[2];
             e->maze.wall_files[2] = "";
-            // An object: a ring of ink round paper, in the key colour around it.
-            std::string ring;
-            for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 32; ++x) {
-                    const int r = (x - 16) * (x - 16) + (y - 16) * (y - 16);
-                    ring += r > 144  ? testing::bgr(255, 0, 255)
-                            : r > 64 ? testing::bgr(0, 0, 0)
-                                     : testing::bgr(255, 255, 255);
-                }
-            write_file("ring.bmp", testing::bitmap_24(32, 32, ring));
+            write_file("ring.bmp", testing::ring_bitmap());
             e->maze.object_files['k' - 'a'] = "ring.bmp";
             e->maze.object_files['m' - 'a'] = "frame.bmp";
         }
