@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -13,6 +12,7 @@
 #include "support/engine_fixture.h"
 #include "support/fuse.h"
 #include "support/sdcc_map.h"
+#include "support/shortest_moves.h"
 #include "views/commands.h"
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
@@ -208,29 +208,21 @@ void dungeon_test::walk(const game_build& game) {
             auto operator<=>(const place&) const = default;
         };
         const place from{memory[at("x")], memory[at("y")], memory[at("facing")]};
-        std::map<place, std::string> ways{{from, ""}};
-        std::deque<place> next{from};
-        while (!next.empty()) {
-            const place p = next.front();
-            next.pop_front();
-            for (char move : std::string("flrb")) {
-                place q = p;
-                if (move == 'l') q.f = (p.f + 3) % 4;
-                if (move == 'r') q.f = (p.f + 1) % 4;
-                if (move == 'f' || move == 'b') {
-                    const map_cell c =
-                        cell_ahead(p.x, p.y, static_cast<facing>(p.f), move == 'f' ? 1 : -1, 0);
-                    if (c.x == tx && c.y == ty) return ways[p] + move;
-                    if (memory[at("map") + 32u * static_cast<uint32_t>(c.y) +
-                               static_cast<uint32_t>(c.x)] != 0)
-                        continue;
-                    q.x = c.x;
-                    q.y = c.y;
-                }
-                if (ways.emplace(q, ways[p] + move).second) next.push_back(q);
+        return testing::shortest_moves(from, "flrb", [&](const place& p, char move, place& q) {
+            if (move == 'l') q.f = (p.f + 3) % 4;
+            if (move == 'r') q.f = (p.f + 1) % 4;
+            if (move == 'f' || move == 'b') {
+                const map_cell c =
+                    cell_ahead(p.x, p.y, static_cast<facing>(p.f), move == 'f' ? 1 : -1, 0);
+                if (c.x == tx && c.y == ty) return testing::move_leads::to_goal;
+                if (memory[at("map") + 32u * static_cast<uint32_t>(c.y) +
+                           static_cast<uint32_t>(c.x)] != 0)
+                    return testing::move_leads::nowhere;
+                q.x = c.x;
+                q.y = c.y;
             }
-        }
-        return std::string();
+            return testing::move_leads::on;
+        });
     };
     std::mt19937 random(32);
     const auto go_to = [&](int32_t tx, int32_t ty) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,6 +17,7 @@
 #include "support/engine_fixture.h"
 #include "support/point_grid.h"
 #include "support/samples.h"
+#include "support/shortest_moves.h"
 #include "views/commands.h"
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
@@ -91,23 +91,14 @@ place after(const maze_map& map, const place& p, char move) {
     return map.is_wall(c.x, c.y) ? p : place{c.x, c.y, p.f};
 }
 
-// The moves from `from` to the nearest place not yet seen; none when every place is seen.
+// The moves from `from` (a place seen) to the nearest place not yet seen; none when every
+// place is seen.
 std::string route_to_unseen(const maze_map& map, const place& from,
                             const std::map<place, bool>& seen) {
-    std::map<place, std::string> routes{{from, ""}};
-    std::deque<place> next{from};
-    while (!next.empty()) {
-        const place p = next.front();
-        next.pop_front();
-        for (char move : std::string("lfrb")) {
-            const place q = after(map, p, move);
-            if (routes.count(q)) continue;
-            routes[q] = routes[p] + move;
-            if (!seen.count(q)) return routes[q];
-            next.push_back(q);
-        }
-    }
-    return "";
+    return testing::shortest_moves(from, "lfrb", [&](const place& p, char move, place& q) {
+        q = after(map, p, move);
+        return seen.count(q) ? testing::move_leads::on : testing::move_leads::to_goal;
+    });
 }
 
 // The program on an emulated 48K Spectrum with frame interrupts and a keyboard. It watches
