@@ -23,18 +23,11 @@
 namespace vistrel {
 namespace {
 
+using testing::door_map;
 using testing::read_file;
 using testing::write_file;
 using testing::z80_machine;
 using reg = z80_machine::reg;
-
-// A door to a room that only it opens, a key in the room and a monster by the start.
-const char* const door_map =
-    ".....#####\n"
-    ".###.#..k#\n"
-    ".#...D...#\n"
-    ".#.#.#####\n"
-    "m..#>..#\n";
 
 // What fills the screen outside the window before the renderer runs: it must stay.
 constexpr uint8_t outside_byte = 0xA5, outside_attribute = 0x55;

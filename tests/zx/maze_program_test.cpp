@@ -30,6 +30,7 @@ namespace vistrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::door_map;
 using testing::read_file;
 using testing::write_file;
 using testing::z80_machine;
@@ -223,14 +224,6 @@ class maze_program_test : public testing::engine_test {
         e->maze.wall_files[2] = "frame.bmp";
     }
 };
-
-// The test map with a door to a room that only it opens, and two objects.
-const char* const door_map =
-    ".....#####\n"
-    ".###.#..k#\n"
-    ".#...D...#\n"
-    ".#.#.#####\n"
-    "m..#>..#\n";
 
 // The test map with walls of a second face.
 const char* const two_face_map =
