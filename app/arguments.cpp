@@ -82,6 +82,8 @@ constexpr option_row options[] = {
     {"--floor", "none|lines", maze_option::floor,
      "lines: the maze draws the edges of the open cells' floor and\n"
      "ceiling squares beneath the walls (none)"},
+    {"--machine", "48|128", maze_option::machine,
+     "the Spectrum that maze writes its program for (48)"},
     {"--decimal-separator", "C", run_option::decimal_separator,
      "decimal separator of real texts (default: the locale's)"},
     {"--preview", "FILE", run_option::preview,
@@ -417,6 +419,11 @@ step maze_option_step(maze_option option, const std::string& name, const std::st
                 throw usage_error{"option " + quoted(name) + " takes 'none' or 'lines', not " +
                                   quoted(value)};
             return maze_step{name, option, 0, "", static_cast<uint8_t>(value == "lines")};
+        case maze_option::machine:
+            if (value != "48" && value != "128")
+                throw usage_error{"option " + quoted(name) + " takes '48' or '128', not " +
+                                  quoted(value)};
+            return maze_step{name, option, 0, "", static_cast<uint8_t>(value == "128")};
     }
     return maze_step{name, option, 0, "", 0};
 }
@@ -709,6 +716,9 @@ void apply_maze_options(const step& s, maze_options& maze) {
             break;
         case maze_option::floor:
             maze.floor_lines = m->value != 0;
+            break;
+        case maze_option::machine:
+            maze.machine_128 = m->value != 0;
             break;
     }
 }

@@ -43,8 +43,17 @@ struct face_kind_list {};
 enum class listing_option { label_prefix, attribute_value };
 // What the mazes written after the option are made of, beyond the window's controls: a wall
 // face's picture, a wall face's attribute, the attribute where no wall shows, an object's
-// picture, the objects' transparent colour, the window of the screen, the floor.
-enum class maze_option { wall, wall_attribute, open_attribute, object, object_key, window, floor };
+// picture, the objects' transparent colour, the window of the screen, the floor, the machine.
+enum class maze_option {
+    wall,
+    wall_attribute,
+    open_attribute,
+    object,
+    object_key,
+    window,
+    floor,
+    machine
+};
 
 // What an option sets: a control (an edit box, a check box, the face kinds, a slider), the
 // listing style, the maze, or the run; a control's option is listed under "Controls" and the

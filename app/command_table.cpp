@@ -192,7 +192,8 @@ const command_row rows[] = {
                        .default_stem = "maze"}}},
         .face = face_use::maze,
         .help = "a walkable first-person maze of the face and the map MAP for\n"
-                "a 48K Spectrum; FILE ends in {FILE}",
+                "a 48K (or, with --machine 128, a 128K) Spectrum; FILE ends in\n"
+                "{FILE}",
         .menu = {.menu = window_menu::spectrum,
                  .place = 60,
                  .separated = true,

@@ -23,11 +23,13 @@
 #include "views/maze_views.h"
 #include "views/progress.h"
 #include "zx/assembled/maze.h"
+#include "zx/assembled/maze_128k.h"
 #include "zx/draw_routine.h"
 #include "zx/maze_layout.h"
 #include "zx/maze_program.h"
 #include "zx/maze_renderer.h"
 #include "zx/maze_steps.h"
+#include "zx/spectrum_load.h"
 #include "zx/z80_machine.h"
 
 namespace vistrel {
@@ -126,18 +128,25 @@ void print_t(const char* what, int64_t t, int64_t frame = frame_t_states) {
                 static_cast<double>(t) / frame);
 }
 
-// The steps as a 48K's beam shows them, against the targets of a smooth walk: from the key
+// The steps as a Spectrum's beam shows them, against the targets of a smooth walk: from the key
 // press to the first whole new frame at most 1.5 frames on the mean and 2 at worst, no torn
-// frame, no lost frame interrupt.
-void print_beam_figures(const maze_scene& scene, testing::z80_machine::spectrum model) {
+// frame, no lost frame interrupt. On the 128K, the program for a 128K (`--machine 128`).
+void print_beam_figures(const maze_scene& given, testing::z80_machine::spectrum model) {
+    const bool machine_128 = model == testing::z80_machine::spectrum::zx128k;
+    maze_options options = given.options;
+    options.machine_128 = machine_128;
+    const maze_scene scene{given.views, given.map, options};
     const maze_map& map = scene.map;
+    const maze_layout layout = lay_out_maze(scene);
     const spectrum_program program = build_maze_program(scene);
-    const auto load = [&](testing::z80_machine& m) {
-        m.load(program.origin, program.bytes);
-        m.set(testing::z80_machine::reg::pc, program.origin);
-    };
-    const testing::maze_labels labels{renderer::maze_x, renderer::maze_y, renderer::maze_facing,
-                                      renderer::maze_compose, renderer::maze_show};
+    const auto load = [&](testing::z80_machine& m) { testing::load_program(m, program); };
+    namespace r128 = assembled::maze_128k;
+    const testing::maze_labels labels =
+        machine_128
+            ? testing::maze_labels{r128::maze_x, r128::maze_y, r128::maze_facing,
+                                   r128::maze_compose, r128::maze_show}
+            : testing::maze_labels{renderer::maze_x, renderer::maze_y, renderer::maze_facing,
+                                   renderer::maze_compose, renderer::maze_show};
     const std::vector<testing::maze_step> steps = testing::every_maze_step(map);
     const testing::steps_on_beam measured = testing::measure_maze_steps(model, load, labels, steps);
     const testing::ula_timing& timing = model == testing::z80_machine::spectrum::zx128k
@@ -170,11 +179,18 @@ void print_beam_figures(const maze_scene& scene, testing::z80_machine::spectrum 
     }
     const auto met = [](bool yes) { return yes ? "met" : "not met"; };
     std::printf(
-        "maze step on the beam-exact %s (contended, frames of %lld T-states), the key down "
-        "from a frame's start for two frames,\nthe same %zu steps, %d of them leaving the view "
-        "as it was:\n",
-        model == testing::z80_machine::spectrum::zx128k ? "128K" : "48K",
-        static_cast<long long>(timing.frame_length), measured.steps.size(), unchanged);
+        "maze step on the beam-exact %s (contended, frames of %lld T-states), %d depth levels, "
+        "the key down from a frame's start for two frames,\n%zu steps, %d of them leaving the "
+        "view as it was:\n",
+        machine_128 ? "128K, the 128K program" : "48K", static_cast<long long>(timing.frame_length),
+        scene.views.depth_levels, measured.steps.size(), unchanged);
+    if (machine_128) {
+        std::printf(
+            "  program: %zu bytes below 0C000h, %zu in %zu banks; %d groups, %d far cells "
+            "from depth %d on; %zu bytes free\n",
+            layout.bytes.size(), layout.sizes.banked, layout.banks.size(), layout.groups,
+            layout.far_cells, layout.far_depth, layout.sizes.free);
+    }
     std::printf(
         "  frames from the key press to the first whole new frame (the view changed): mean "
         "%.2f, worst %lld\n",
@@ -328,6 +344,10 @@ int run() {
 
     print_beam_figures({views, map, e->maze}, testing::z80_machine::spectrum::zx48k);
     print_beam_figures({views, map, e->maze}, testing::z80_machine::spectrum::zx128k);
+    // The 128K holds the full field of 7 depth levels.
+    settings.set_text(text_setting::depth_levels, "7");
+    const maze_views deeper = build_maze_views(*e, map);
+    print_beam_figures({deeper, map, e->maze}, testing::z80_machine::spectrum::zx128k);
     for (const maze_window& window : {maze_window{6, 4, 20, 16}, maze_window{4, 3, 24, 18}})
         print_window_figures(*e, map, window);
 

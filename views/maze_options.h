@@ -8,7 +8,7 @@
 namespace vistrel {
 
 // The maze's own options, which no control of the window holds: the wall faces beyond the
-// folder's, their colours, the objects, the window and the floor.
+// folder's, their colours, the objects, the window, the floor and the machine.
 
 // The wall faces a map can name: '#' and '1' are face 1, '2' to '9' faces 2 to 9, and 'D' the
 // door's face, number 10. A face's number is the map byte of its walls. Arrays by face number
@@ -59,6 +59,9 @@ struct maze_options {
     maze_window window{};
     // The edges of the open cells' floor and ceiling squares, drawn beneath the walls.
     bool floor_lines = false;
+    // The Spectrum that the program is written for: a 48K, or a 128K (its views' data in the
+    // banks, its two screens flipped).
+    bool machine_128 = false;
 };
 
 }  // namespace vistrel

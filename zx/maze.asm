@@ -52,6 +52,13 @@
 ; After the data, not part of the program's bytes: lasts (per group its last outcome's record
 ; and the view that it came in, 3 bytes) and the show list (a word per group and per far cell,
 ; and the ending 0).
+;
+; Assembled with MAZE_128 = 1 (maze_128k.asm), it is the program for a 128K: the tables, the
+; stack and BLOCKS lie below 0C000h, and the groups' code and data in the banks paged in there.
+; compose_groups pages in each bank with compose_bank, which puts the bank on the show list (a
+; word 0080h + bank), and calls its groups; each group with far cells composes them itself. A
+; view is composed and shown into screen 5 while screen 7 is shown; then, at a frame interrupt,
+; screen 5 is shown, copied to screen 7, and screen 7 shown again: no frame shows two views.
 
 ; The walkable program's own parts stand under MAZE_PROGRAM; the renderer that a game includes
 ; (vistrel's maze include file) is the rest, its memory placed after its data.
@@ -59,10 +66,24 @@ MAZE_PROGRAM    equ 1
         if MAZE_PROGRAM
 MAZE_ORG        equ 8000h       ; above the memory that the display slows down
 STACK_TOP       equ HANDLER     ; the stack grows down from the handler (spectrum_start.asm)
+; On a 128K the top 16K is where the views' banks come in, so the tables lie below it.
+BLOCKS_128K     equ 0BF00h
+MAZE_END_128K   equ 0BD00h
+        if MAZE_128
+TABLES_PAGE     equ 0BDh        ; the handler at 0BDBDh, the vectors at 0BE00h
+BLOCKS          equ BLOCKS_128K
+MAZE_END        equ MAZE_END_128K
+        else
 BLOCKS          equ 0FF00h      ; the map byte of block n at BLOCKS + n (1 to 254), after the
                                 ; vector table (spectrum_start.asm), whose last byte is at 0FF00h
-ATTRIBUTE_VALUES equ 0FD00h     ; the attribute of each index, below the stack
 MAZE_END        equ 0FD00h      ; the program and its tables end below the stack
+        endif
+blocks_at       equ BLOCKS      ; (as the build's table of the variants names them)
+tables_limit    equ MAZE_END
+ATTRIBUTE_VALUES equ MAZE_END   ; the attribute of each index, below the stack
+PAGING_PORT     equ 7FFDh       ; 128K: bits 0 to 2 the bank at 0C000h, bit 3 screen 7 shown
+SHOW_SCREEN_7   equ 8
+BANK_7          equ 7
 BORDER          equ 7
 BUMP_BORDER     equ 2           ; red while a step into a wall is refused
 BUMP_FRAMES     equ 4
@@ -113,6 +134,11 @@ maze_frames:    defw 0
 start_up:
         di
         ld sp,STACK_TOP
+        if MAZE_128
+        xor a                   ; screen 5 shown while the start sets up both
+        ld (shown_screen),a
+        call page_bank
+        endif
         ld a,BORDER
         out (0FEh),a
         call set_up_interrupts
@@ -128,6 +154,9 @@ start_up:
         ld (hl),a
         ldir
         call set_up_attributes
+        if MAZE_128
+        call start_screens
+        endif
         ld hl,(map_start)
         ld (maze_x),hl          ; maze_x, maze_y
         ld a,(map_start + 2)
@@ -186,10 +215,25 @@ bump_frame:
         out (0FEh),a
         jr walk
 
+        if MAZE_128
+; Composes the view from the player's cell into screen 5 while screen 7 shows the last one,
+; shows screen 5 from the next frame interrupt on, then makes screen 7 its copy and shows it
+; again: the screens are the same by then, so the frame that the beam draws meanwhile is whole.
+redraw:
+        call maze_compose
+        call maze_show
+        halt
+        xor a
+        call show_screen
+        call copy_screen
+        ld a,SHOW_SCREEN_7
+        jp show_screen
+        else
 ; Composes the view from the player's cell and shows it from the next frame interrupt on.
 redraw:
         call maze_compose
         jp maze_show
+        endif
 
 ; The frame interrupt: counts the frame. The show's clock counts on its time: 106 T-states from
 ; the interrupt to the instruction after the HALT that waited for it.
@@ -797,7 +841,11 @@ put_attribute macro index
 ; the show list adds its costs: a record the byte after its counts, a far cell FAR_LEAST and
 ; FAR_MOST, a band's mark MARK_LEAST and MARK_MOST. An entry that might end after
 ; SHOW_LIMIT waits for the next frame interrupt with the interrupts on, so that none is lost.
+        if MAZE_128
+SHOW_LIMIT      equ 35254       ; (70908 - 400) / 2: a 128K's frame is longer
+        else
 SHOW_LIMIT      equ 34744       ; (69888 - 400) / 2: time enough for the EI and the HALT
+        endif
 START_LEAST     equ 79          ; the first entry starts 158 to 174 T after the interrupt
 START_MOST      equ 87
 AFTER_INTERRUPT equ 30000       ; the least time after an interrupt in the show: past every
@@ -829,8 +877,17 @@ wait_interrupt macro most
 ; A band's mark: the time, in units of 4 T-states from the interrupt, after which the beam has
 ; drawn the band's last line. Where entries of the band follow, the show waits until then.
 show_mark:
+        if MAZE_128
+        ld a,e                  ; 0: the end; else (bit 7 set) the bank of the entries after it
         or a
         jp z,show_done
+        ld sp,(show_stack)      ; off the record that the stack pointer read, to call
+        call page_bank
+        jr show_mark_empty
+        else
+        or a
+        jp z,show_done
+        endif
         inc hl                  ; the next entry: none of the band where it is a mark or the end
         ld a,(hl)
         dec hl
@@ -1031,6 +1088,79 @@ show_done:
         ret
 
         if MAZE_PROGRAM
+        if MAZE_128
+; A = the bank (bits 0 to 2) to page in at 0C000h, the shown screen kept. Changes A.
+page_bank:
+        and 7
+        ld (paged_bank),a
+page_again:
+        push bc
+        ld b,a
+        ld a,(shown_screen)
+        or b
+        ld bc,PAGING_PORT
+        out (c),a
+        pop bc
+        ret
+
+; A = SHOW_SCREEN_7 to show screen 7, 0 for screen 5; the paged bank kept. Changes A.
+show_screen:
+        ld (shown_screen),a
+        ld a,(paged_bank)
+        jr page_again
+
+; The groups' code that lies in bank A follows: the bank paged in, and noted on the show list
+; at DE, so that the show pages it in too.
+compose_bank:
+        call page_bank
+        or 80h
+        ld (de),a
+        inc de
+        xor a
+        ld (de),a
+        inc de
+        ret
+
+; Screen 7 made the copy of screen 5 (in the variant with attributes, the attributes too), with
+; the interrupts on. Changes every register but SP.
+copy_screen:
+        ld a,(paged_bank)
+        push af
+        ld a,BANK_7
+        call page_bank
+        ld hl,4000h
+        ld de,0C000h
+        if MAZE_ATTRIBUTES
+        ld bc,1B00h
+        else
+        ld bc,1800h
+        endif
+copy_screen_bytes:
+        rept 16
+        ldi
+        endm
+        jp pe,copy_screen_bytes
+        pop af
+        jp page_bank
+
+; Both screens cleared alike, the open attribute everywhere, and screen 7 shown.
+start_screens:
+        ld a,BANK_7
+        call page_bank
+        ld hl,4000h
+        ld de,0C000h
+        ld bc,1B00h
+        ldir
+        xor a
+        call page_bank
+        ld a,SHOW_SCREEN_7
+        jp show_screen
+        else
+compose_bank    equ 0           ; a 48K has no banks
+        endif
+        endif  ; MAZE_PROGRAM
+
+        if MAZE_PROGRAM
 ; The attributes of the indices into their place: ATTRIBUTE_VALUES, below the stack.
 set_up_attributes:
         if MAZE_ATTRIBUTES
@@ -1055,6 +1185,10 @@ show_resume:    defw 0          ; where the show goes on in its record after an 
 show_counts:    defw 0          ; of the record being shown: inline cells, shared cells,
                 defb 0          ; paper cells
 show_at:        defw 0
+        if MAZE_128
+shown_screen:   defb 0          ; SHOW_SCREEN_7 or 0
+paged_bank:     defb 0          ; the bank at 0C000h
+        endif
 far_cell_at:    defw 0
 state_ink:      defw 0
 state_coverage: defw 0

@@ -247,26 +247,63 @@ std::size_t code_line::size() const {
     return shown == nullptr ? 0 : static_cast<std::size_t>(shown->size);
 }
 
+namespace {
+
+// Group g's decision and its call of group_tail; before it, where `band_mark`, the mark of
+// the band that it begins.
+void add_group(std::vector<code_line>& code, const std::vector<cell_group>& groups, std::size_t g,
+               const maze_plan& plan, bool band_mark) {
+    const cell_group& group = groups[g];
+    code_line start;
+    start.label = group_label(g);
+    start.comment = std::to_string(group.cells.size()) + " cells from row " +
+                    std::to_string(group.cells.front()->row);
+    code.push_back(start);
+    if (band_mark) {
+        code.push_back(instruction(z80::ld_hl_nn, std::to_string(band_mark_time(group.band)), 0,
+                                   "the band's mark: the beam has drawn it then"));
+        code.push_back(instruction(z80::call_nn, "band_mark"));
+    }
+    const std::string done = std::string("g").append(std::to_string(g)).append("_done");
+    add_decision(code, g, plan.shapes[static_cast<std::size_t>(group.shape)], plan, done);
+    code.push_back(labelled(done, instruction(z80::ld_hl_nn, "lasts", static_cast<int32_t>(3 * g),
+                                              "where its last outcome is kept")));
+    code.push_back(instruction(z80::call_nn, "group_tail"));
+}
+
+}  // namespace
+
+std::vector<code_line> group_code(const std::vector<cell_group>& groups, std::size_t g,
+                                  const maze_plan& plan) {
+    std::vector<code_line> code;
+    add_group(code, groups, g, plan, false);  // a 128K's show does not wait for the beam
+    if (groups[g].far) {
+        code.push_back(instruction(z80::ld_hl_nn, group_far_label(g), 0, "the group's far cells"));
+        code.push_back(instruction(z80::call_nn, "compose_far"));
+    }
+    return code;
+}
+
+std::vector<code_line> bank_code(const std::vector<int32_t>& banks) {
+    std::vector<code_line> code;
+    for (const int32_t bank : banks) {
+        code.push_back(with_register(z80::ld_r_n, 'a'));
+        code.back().byte = bank;
+        code.push_back(instruction(z80::call_nn, "compose_bank"));
+        code.push_back(instruction(z80::call_nn, bank_label(bank), 0, "its groups"));
+    }
+    code.push_back(labelled("groups_end", instruction(z80::ret)));
+    return code;
+}
+
+std::string group_far_label(std::size_t group) { return "far_group_" + std::to_string(group); }
+std::string bank_label(int32_t bank) { return "bank_" + std::to_string(bank); }
+
 std::vector<code_line> decision_code(const std::vector<cell_group>& groups, const maze_plan& plan) {
     std::vector<code_line> code;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const cell_group& group = groups[g];
-        code_line start;
-        start.label = group_label(g);
-        start.comment = std::to_string(group.cells.size()) + " cells from row " +
-                        std::to_string(group.cells.front()->row);
-        code.push_back(start);
-        if (g == 0 || groups[g - 1].band != group.band) {
-            code.push_back(instruction(z80::ld_hl_nn, std::to_string(band_mark_time(group.band)), 0,
-                                       "the band's mark: the beam has drawn it then"));
-            code.push_back(instruction(z80::call_nn, "band_mark"));
-        }
-        const std::string done = std::string("g").append(std::to_string(g)).append("_done");
-        add_decision(code, g, plan.shapes[static_cast<std::size_t>(group.shape)], plan, done);
-        code.push_back(
-            labelled(done, instruction(z80::ld_hl_nn, "lasts", static_cast<int32_t>(3 * g),
-                                       "where its last outcome is kept")));
-        code.push_back(instruction(z80::call_nn, "group_tail"));
+        add_group(code, groups, g, plan, g == 0 || groups[g - 1].band != group.band);
         // After a band's last group, its far cells.
         const bool band_ends = g + 1 == groups.size() || groups[g + 1].band != group.band;
         bool band_far = false;

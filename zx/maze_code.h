@@ -103,6 +103,16 @@ struct code_line {
 // "compose_far", record_label and far_groups_label.
 std::vector<code_line> decision_code(const std::vector<cell_group>& groups, const maze_plan& plan);
 
+// For a 128K, whose groups lie in the banks: the code of group g alone, its far cells composed
+// right after it (HL = group_far_label(g), the one group's entry); and the code that runs the
+// groups bank by bank, each bank's paged in by compose_bank and called at bank_label(bank),
+// then a RET.
+std::vector<code_line> group_code(const std::vector<cell_group>& groups, std::size_t g,
+                                  const maze_plan& plan);
+std::vector<code_line> bank_code(const std::vector<int32_t>& banks);
+std::string group_far_label(std::size_t group);
+std::string bank_label(int32_t bank);
+
 // Offsets of the code's labels from its start, with every jump that reaches its target with a
 // relative jump made one; the others jump absolutely.
 std::map<std::string, std::size_t> place_code(std::vector<code_line>& code);

@@ -33,12 +33,17 @@ void write_maze(engine& e, const std::string& map_file, const std::string& file)
     // and the map do not.
     if (write == write_maze_picture) return write(file, scene);
     try {
+        if (!program && e.maze.machine_128)
+            throw error(
+                "a 128K maze keeps its views in banks, which one run of pasmo does not make: "
+                "write it as a .z80, .sna or .tap program, or its source without --machine 128");
         maze_layout layout = lay_out_maze(scene);
         if (layout.late_moves > 0 && e.maze_show_torn)
             e.maze_show_torn(layout.late_moves, layout.walk_moves, layout.show_lateness);
         if (program)
-            write_program_file(file, (*program)(spectrum_program{layout.origin, layout.origin,
-                                                                 std::move(layout.bytes)}));
+            write_program_file(file, (*program)(spectrum_program{
+                                         layout.origin, layout.origin, std::move(layout.bytes),
+                                         layout.machine_128, std::move(layout.banks)}));
         else
             write(file, scene);
     } catch (error& failure) {

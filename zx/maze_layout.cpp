@@ -47,9 +47,10 @@ std::vector<uint8_t> attributes_named(const maze_plan& plan) {
     return values;
 }
 
-// The patterns: the bytes that partial cells and far layers point to, and those that more than
-// one cell of the records shows (a pointer of 2 bytes takes less than 8 bytes more than once).
-void find_patterns(placed_maze& maze) {
+// The patterns: the bytes that partial cells and far layers point to, and (`share_cells`) those
+// that more than one cell of the records shows (a pointer of 2 bytes takes less than 8 bytes
+// more than once, but the show takes longer to copy a pattern than its own bytes).
+void find_patterns(placed_maze& maze, bool share_cells) {
     std::map<cell_bytes, int32_t> uses;
     const int32_t pointed = 1 << 20;
     for (const plan_cell& cell : maze.plan.cells)
@@ -58,7 +59,7 @@ void find_patterns(placed_maze& maze) {
                 if (o.coverage == no_cell_bytes) continue;
                 uses[o.ink] += pointed;
                 uses[o.coverage] += pointed;
-            } else if (o.ink != no_cell_bytes) {
+            } else if (o.ink != no_cell_bytes && share_cells) {
                 ++uses[o.ink];
             }
         }
@@ -184,21 +185,116 @@ struct attempt {
     std::size_t needed = 0, free = 0;
 };
 
+// The banks that a 128K program's groups go into, in turn: the even ones, which the display
+// does not slow down, first (2 and 5 are always in), bank 7 after its screen last.
+constexpr int32_t data_banks[] = {0, 4, 6, 1, 3, 7};
+
+// A group's pieces on a 128K: its records and partial cells, its far cells and its far group.
+std::vector<data_piece> group_pieces(const placed_maze& maze, std::size_t g) {
+    std::vector<data_piece> pieces;
+    const cell_group& group = maze.groups[g];
+    const plan_shape& shape = maze.plan.shapes[static_cast<std::size_t>(group.shape)];
+    for (int32_t o = 0; o < shape.outcomes; ++o) {
+        pieces.push_back({data_piece::kind::record, g, o});
+        bool partial = false;
+        for (const plan_cell* cell : group.cells)
+            partial = partial || cell->outcomes[static_cast<std::size_t>(o)].partial;
+        if (partial) pieces.push_back({data_piece::kind::partial_cells, g, o});
+    }
+    for (const plan_cell* cell : group.cells)
+        if (cell->far >= 0)
+            pieces.push_back({data_piece::kind::far_cell, static_cast<std::size_t>(cell->far)});
+    if (group.far) pieces.push_back({data_piece::kind::group_far, g});
+    return pieces;
+}
+
+// Lays out a bank from 0C000h: its code (the bank's label first, a RET last, its jumps made
+// short where they reach), then its pieces. Returns where it ends; with `placed`, where its
+// labels lie.
+uint32_t place_bank(const placed_maze& maze, placed_bank& bank,
+                    std::map<std::string, uint32_t>* placed = nullptr) {
+    const std::map<std::string, std::size_t> at = place_code(bank.code);
+    const uint32_t start = bank_data_start(bank.bank);
+    uint32_t address = start;
+    for (const code_line& line : bank.code) address += static_cast<uint32_t>(line.size());
+    if (placed)
+        for (const auto& [name, offset] : at)
+            (*placed)[name] = start + static_cast<uint32_t>(offset);
+    for (const data_piece& piece : bank.pieces) {
+        const piece_shape shape = shape_of(maze, piece);
+        const std::size_t pad = padding_at(shape, address);
+        if (placed)
+            (*placed)[label_of(piece)] = address + static_cast<uint32_t>(pad + shape.label_offset);
+        address += static_cast<uint32_t>(pad + shape.size);
+    }
+    return address;
+}
+
+// The groups in the banks, group after group, each bank as full as it gets; false when they
+// do not fit, with `needed` the bytes they take.
+bool fill_banks(placed_maze& maze, std::size_t& needed) {
+    const std::vector<cell_group>& groups = maze.groups;
+    const auto empty_bank = [](int32_t bank) {
+        placed_bank b{bank, {}, {}};
+        code_line start;
+        start.label = bank_label(bank);
+        b.code.push_back(start);
+        code_line back;
+        back.form = &z80::ret;
+        b.code.push_back(back);
+        return b;
+    };
+    const auto add = [&](placed_bank& b, std::size_t g) {
+        std::vector<code_line> code = group_code(groups, g, maze.plan);
+        b.code.insert(b.code.end() - 1, code.begin(), code.end());
+        for (const data_piece& piece : group_pieces(maze, g)) b.pieces.push_back(piece);
+    };
+    std::size_t next = 0;
+    bool fits = true;
+    needed = 0;
+    placed_bank current = empty_bank(data_banks[0]);
+    bool any = false;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        placed_bank tried = current;
+        add(tried, g);
+        if (place_bank(maze, tried) <= maze_bank_end) {
+            current = std::move(tried);
+            any = true;
+            continue;
+        }
+        // Into the next bank, where a group too big for a whole bank cannot go either.
+        if (any) {
+            needed += place_bank(maze, current) - bank_data_start(current.bank);
+            maze.banks.push_back(std::move(current));
+        }
+        ++next;
+        current = empty_bank(data_banks[std::min(next, std::size(data_banks) - 1)]);
+        add(current, g);
+        any = true;
+        if (next >= std::size(data_banks) || place_bank(maze, current) > maze_bank_end)
+            fits = false;
+    }
+    needed += place_bank(maze, current) - bank_data_start(current.bank);
+    maze.banks.push_back(std::move(current));
+    return fits;
+}
+
 // A game's renderer is laid out for the memory from 8000h (above the memory that the display
 // slows down) to the end, its tables and the blocks' page among it; the game includes it where
 // it likes, and the assembly checks where its tables end.
 constexpr uint32_t game_memory_end = 0x10000;
 constexpr std::size_t game_blocks_page = 256;
 
-attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target target,
-                     const std::string& header_name) {
+attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, bool share_cells,
+                     maze_target target, const std::string& header_name) {
     const bool game = target != maze_target::program;
     attempt out;
+    // A game's renderer is the 48K's.
+    const bool machine_128 = scene.options.machine_128 && !game;
     const std::vector<cell_group> groups = group_cells(plan);
-    std::vector<code_line> code = decision_code(groups, plan);
-    const std::map<std::string, std::size_t> code_at = place_code(code);
     const maze_renderer& renderer =
-        assembled_maze_renderer(plan.attributes != plan_attributes::none);
+        assembled_maze_renderer(plan.attributes != plan_attributes::none, machine_128);
+    std::vector<code_line> code;
     placed_maze maze{plan, groups, code, scene.map, renderer};
     if (renderer.attributes) {
         maze.attribute_values = attributes_named(plan);
@@ -206,7 +302,20 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target
             throw error("the maze's cells take " + std::to_string(maze.attribute_values.size()) +
                         " attributes, more than the 16 its program tells apart");
     }
-    find_patterns(maze);
+    find_patterns(maze, share_cells);
+    // The groups' code: on a 48K all of it here; on a 128K in the banks, and here the code
+    // that runs them bank by bank.
+    std::size_t banked = 0;
+    bool banks_fit = true;
+    if (machine_128) {
+        banks_fit = fill_banks(maze, banked);
+        std::vector<int32_t> numbers;
+        for (const placed_bank& bank : maze.banks) numbers.push_back(bank.bank);
+        code = bank_code(numbers);
+    } else {
+        code = decision_code(groups, plan);
+    }
+    const std::map<std::string, std::size_t> code_at = place_code(code);
 
     maze_layout layout;
     maze_layout_sizes& sizes = layout.sizes;
@@ -214,21 +323,40 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target
     for (const code_line& line : code) sizes.decisions += line.size();
     sizes.map = maze_header_size + static_cast<std::size_t>(maze_map_stride * scene.map.height) +
                 3 * plan.rows.size() + (renderer.attributes ? maze_attribute_indices : 0);
+    // The show list: a word a group and a far cell, a band's mark (48K) or a bank's (128K) each,
+    // and the end.
     int32_t bands = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g)
+    for (std::size_t g = 0; g < groups.size() && !machine_128; ++g)
         bands += g == 0 || groups[g - 1].band != groups[g].band ? 1 : 0;
-    sizes.tables = 5 * groups.size() + 2 * plan.far_cells.size() + 2 * bands + 2;
+    sizes.tables =
+        5 * groups.size() + 2 * plan.far_cells.size() + 2 * bands + 2 * maze.banks.size() + 2;
+    sizes.banked = banked;
+    for (const placed_bank& bank : maze.banks) {
+        for (const code_line& line : bank.code) sizes.decisions += line.size();
+        for (const data_piece& piece : bank.pieces)
+            (piece.what == data_piece::kind::far_cell || piece.what == data_piece::kind::group_far
+                 ? sizes.far
+                 : sizes.cells) += shape_of(maze, piece).size;
+    }
 
     // Upward from maze_data: the header, the code, the map, the rows and the attributes, the
-    // pieces as far as they fit and the tables; the other pieces below 8000h.
-    const uint32_t data_start = renderer.maze_data + sizes.decisions + sizes.map;
+    // pieces as far as they fit and the tables; the other pieces below 8000h. On a 128K the
+    // pieces here are the patterns alone.
+    std::size_t common_code = 0;
+    for (const code_line& line : code) common_code += line.size();
+    const uint32_t data_start = renderer.maze_data + common_code + sizes.map;
     const uint32_t upper_end = game ? game_memory_end - game_blocks_page - sizes.tables
-                                    : renderer_symbols::MAZE_END - sizes.tables;
+                                    : renderer.tables_limit - sizes.tables;
     uint32_t upper_at = data_start, lower_at = lowest_origin + lower_jump;
     std::map<std::string, uint32_t> placed;
     std::vector<std::pair<data_piece, uint32_t>> lower;
     std::size_t pieces_size = 0;
-    for (const data_piece& piece : pieces_of(maze)) {
+    std::vector<data_piece> common = pieces_of(maze);
+    if (machine_128)
+        std::erase_if(common, [](const data_piece& piece) {
+            return piece.what != data_piece::kind::pattern;
+        });
+    for (const data_piece& piece : common) {
         const piece_shape shape = shape_of(maze, piece);
         const std::size_t upper_pad = padding_at(shape, upper_at);
         std::size_t* part =
@@ -252,17 +380,20 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target
     }
     const std::size_t lower_free =
         game ? 0 : renderer_symbols::MAZE_ORG - lowest_origin - lower_jump;
-    const std::size_t upper_free = upper_end > data_start ? upper_end - data_start : 0;
-    out.free = upper_free + lower_free + (game ? 0 : lower_jump);
+    const std::size_t banks_free =
+        machine_128 ? (std::size(data_banks) - 1) * (maze_bank_end - maze_bank_start) +
+                          (maze_bank_end - maze_screen_bank_start)
+                    : 0;
     if (game && upper_at > upper_end) {
         out.needed = upper_at - renderer.maze_data + sizes.tables + game_blocks_page;
         out.free = game_memory_end - renderer.maze_data;
         return out;
     }
-    if (upper_end < data_start || lower_at > renderer_symbols::MAZE_ORG) {
-        // What the views take, and what the memory after the renderer holds.
-        out.needed = sizes.decisions + sizes.map + sizes.tables + pieces_size + lower_jump;
-        out.free = renderer_symbols::MAZE_END - renderer.maze_data + lower_free + lower_jump;
+    if (!banks_fit || upper_end < data_start || lower_at > renderer_symbols::MAZE_ORG) {
+        // What the views take, and what the memory after the renderer (and the banks) holds.
+        out.needed = common_code + banked + sizes.map + sizes.tables + pieces_size + lower_jump;
+        out.free =
+            renderer.tables_limit - renderer.maze_data + lower_free + lower_jump + banks_free;
         return out;
     }
     // The data below ends as near 8000h as its alignments let it: moved up by whole 8 bytes.
@@ -274,34 +405,46 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target
     sizes.free_above_8000h = upper_end - upper_at;
     sizes.free =
         sizes.free_above_8000h + (renderer_symbols::MAZE_ORG - lowest_origin) - sizes.below_8000h;
+    if (machine_128) sizes.free += banks_free - banked;
 
     // Every symbol's address.
     std::map<std::string, uint16_t>& symbols = maze.symbols;
     const uint32_t code_start = renderer.compose_groups;
     for (const auto& [name, offset] : code_at)
         symbols[name] = static_cast<uint16_t>(code_start + offset);
-    symbols["map"] = static_cast<uint16_t>(code_start + sizes.decisions);
+    symbols["map"] = static_cast<uint16_t>(code_start + common_code);
     symbols["rows"] = static_cast<uint16_t>(symbols["map"] + maze_map_stride * scene.map.height);
     symbols["attribute_values"] = static_cast<uint16_t>(symbols["rows"] + 3 * plan.rows.size());
     for (const auto& [name, at] : placed) symbols[name] = static_cast<uint16_t>(at);
     symbols["lasts"] = static_cast<uint16_t>(upper_at);
     symbols["show_list"] = static_cast<uint16_t>(upper_at + 3 * groups.size());
-    symbols["BLOCKS"] = renderer_symbols::BLOCKS;
+    symbols["BLOCKS"] = renderer.blocks_at;
     symbols["group_tail"] = renderer.group_tail;
     symbols["compose_far"] = renderer.compose_far;
+    symbols["compose_bank"] = renderer.compose_bank;
     symbols["band_mark"] = renderer.band_mark;
+    std::map<int32_t, uint32_t> bank_ends;
+    for (placed_bank& bank : maze.banks) {
+        std::map<std::string, uint32_t> in_bank;
+        bank_ends[bank.bank] = place_bank(maze, bank, &in_bank);
+        for (const auto& [name, at] : in_bank) symbols[name] = static_cast<uint16_t>(at);
+    }
 
-    const walk_late late = walk_lateness(maze);
-    layout.show_lateness = late.most;
-    layout.walk_moves = late.moves;
-    layout.late_moves = late.late_moves;
-    layout.moves = late.each;
+    // A 128K shows into the screen that is not shown: no move can tear.
+    if (!machine_128) {
+        const walk_late late = walk_lateness(maze);
+        layout.show_lateness = late.most;
+        layout.walk_moves = late.moves;
+        layout.late_moves = late.late_moves;
+        layout.moves = late.each;
+    }
 
     layout.origin = maze.origin;
     layout.groups = static_cast<int32_t>(groups.size());
     layout.far_cells = static_cast<int32_t>(plan.far_cells.size());
     layout.far_depth = plan.far_depth;
     layout.attributes = renderer.attributes;
+    layout.machine_128 = machine_128;
     maze.game = game;
     maze.for_c = target == maze_target::c;
     if (target == maze_target::include) {
@@ -313,6 +456,10 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target
     } else {
         write_maze_program(maze, layout.bytes, layout.source);
     }
+    if (machine_128) {
+        layout.banks = write_maze_banks(maze, bank_ends);
+        layout.source.clear();  // pasmo makes one run of bytes, not banks
+    }
     out.layout = std::move(layout);
     return out;
 }
@@ -321,13 +468,20 @@ attempt lay_out_plan(const maze_scene& scene, const maze_plan& plan, maze_target
 // that some far depth needs.
 attempt lay_out_views(const maze_scene& scene, maze_target target, const std::string& header_name) {
     const maze_views& views = scene.views;
+    const bool machine_128 = scene.options.machine_128 && target == maze_target::program;
     attempt best;
     for (int32_t far_depth = views.depth_levels + 1; far_depth >= views.nearest_depth;
          --far_depth) {
         const maze_plan plan = plan_maze(views, scene.options, far_depth);
         if (plan.blocks.size() > most_blocks) return best;
-        attempt tried = lay_out_plan(scene, plan, target, header_name);
+        // A 128K's banks may hold every cell's own bytes, which the show copies faster.
+        attempt tried = lay_out_plan(scene, plan, !machine_128, target, header_name);
         if (tried.layout) return tried;
+        if (machine_128) {
+            attempt shared = lay_out_plan(scene, plan, true, target, header_name);
+            if (shared.layout) return shared;
+            if (shared.needed < tried.needed) tried = std::move(shared);
+        }
         if (best.needed == 0 || tried.needed < best.needed) best = std::move(tried);
         // Where every layer is near whatever the far depth, one plan says all.
         if (plan.far_depth != far_depth) break;

@@ -29,6 +29,7 @@ struct maze_layout_sizes {
     std::size_t below_8000h = 0;       // of the program's bytes, those below 8000h
     std::size_t free = 0;              // left of the memory the program may take
     std::size_t free_above_8000h = 0;  // of it, above 8000h
+    std::size_t banked = 0;            // 128K: of the views' bytes, those in the banks
 };
 
 struct maze_layout {
@@ -41,6 +42,9 @@ struct maze_layout {
     int32_t far_cells = 0;  // cells composed from their far layers
     int32_t far_depth = 0;  // the depth from which layers are far
     bool attributes = false;
+    bool machine_128 = false;
+    // 128K: each bank's bytes from 0C000h, in the order the program pages them in.
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> banks;
     // Over every move of the map (a turn either way from every open cell and facing, a step
     // forward and back where open): how many T-states after the beam comes to its rows in the
     // next frame the show can end at the most (0 or less: every frame of every move shows the
@@ -59,12 +63,16 @@ struct maze_layout {
     std::vector<move_lateness> moves;
 };
 
-// Lays out the maze of the scene. Raises an error giving the bytes needed and the bytes free,
-// and the depth levels that fit, when the views and the map do not fit in the memory.
+// Lays out the maze of the scene, for a 48K or (the scene's options say) a 128K. A 128K program
+// keeps its renderer, the header, the map, the patterns and the tables from 6000h to 0BD00h, and
+// each group's code, records and far cells in a bank paged in at 0C000h (banks 0, 4, 6, 1, 3:
+// the ones that the display does not slow down first; then bank 7 after its screen, from
+// 0DB00h), group after group. Raises an error giving the bytes needed and the bytes free, and
+// the depth levels that fit, when the views and the map do not fit in the memory.
 // What the layout is for: the walkable program, or the renderer and the data for a game (no
 // program of its own, every piece above the renderer; the source alone, no bytes) to include
 // in pasmo source, or in C for SDCC (the source the .c file, `header` the .h file, which the .c
-// includes by the name `header_name`).
+// includes by the name `header_name`); a game's is a 48K's.
 enum class maze_target { program, include, c };
 maze_layout lay_out_maze(const maze_scene& scene, maze_target target = maze_target::program,
                          const std::string& header_name = "");

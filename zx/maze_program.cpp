@@ -7,7 +7,9 @@ namespace vistrel {
 
 spectrum_program build_maze_program(const maze_scene& scene) {
     maze_layout layout = lay_out_maze(scene);
-    return {layout.origin, layout.origin, std::move(layout.bytes)};  // it starts at its first byte
+    // It starts at its first byte.
+    return {layout.origin, layout.origin, std::move(layout.bytes), layout.machine_128,
+            std::move(layout.banks)};
 }
 
 std::string maze_program_source(const maze_scene& scene) { return lay_out_maze(scene).source; }

@@ -270,6 +270,10 @@ void write_piece(program_writer& w, const placed_maze& maze, const data_piece& p
             w.words_line(words);
             return;
         }
+        case data_piece::kind::group_far:
+            w.label(label_of(piece));
+            w.words_line({word_of(maze, "lasts", static_cast<int32_t>(3 * piece.index)), {"0", 0}});
+            return;
     }
 }
 
@@ -347,9 +351,12 @@ void write_code_line(program_writer& w, const placed_maze& maze, const code_line
     } else if (line.register_name) {
         operand = std::string(1, line.register_name);
     }
-    w.instruction(
-        operand.empty() ? instruction_text(*form, {}) : instruction_text(*form, {operand}), bytes,
-        line.jump == code_line::jump_kind::none ? line.comment : "");
+    const std::string text =
+        operand.empty() ? instruction_text(*form, {})
+        : line.register_name && line.byte >= 0
+            ? instruction_text(*form, {std::string(1, line.register_name), operand})
+            : instruction_text(*form, {operand});
+    w.instruction(text, bytes, line.jump == code_line::jump_kind::none ? line.comment : "");
 }
 
 // The map, a byte a cell, each row with its picture; the rows of blocks; the attributes.
@@ -595,6 +602,8 @@ std::string label_of(const data_piece& piece) {
             return far_cell_label(piece.index);
         case data_piece::kind::far_groups:
             return far_groups_label(static_cast<int32_t>(piece.index));
+        case data_piece::kind::group_far:
+            return group_far_label(piece.index);
     }
     return "";
 }
@@ -634,6 +643,8 @@ piece_shape shape_of(const placed_maze& maze, const data_piece& piece) {
                 if (group.far && group.band == static_cast<int32_t>(piece.index)) size += 2;
             return {size, 1, 0, 0};
         }
+        case data_piece::kind::group_far:
+            return {4, 1, 0, 0};
     }
     return {0, 1, 0, 0};
 }
@@ -651,6 +662,7 @@ std::string game_source(const placed_maze& maze) {
     program_writer w(0);
     w.text("MAZE_ATTRIBUTES equ " + std::string(maze.renderer.attributes ? "1" : "0") +
            "         ; the variant that writes the cells' attributes\n");
+    w.text("MAZE_128        equ 0         ; a game's renderer is the 48K's\n");
     w.text(without_program_parts(
         std::string(assembled::maze::source_text, sizeof assembled::maze::source_text)));
     write_header(w, maze);
@@ -781,6 +793,7 @@ void write_maze_program(const placed_maze& maze, std::vector<uint8_t>& bytes, st
     write_opening(w, maze);
     w.text("MAZE_ATTRIBUTES equ " + std::string(maze.renderer.attributes ? "1" : "0") +
            "         ; the variant that writes the cells' attributes\n");
+    w.text("MAZE_128        equ 0         ; the 48K program\n");
     w.text(std::string(assembled::maze::source_text, sizeof assembled::maze::source_text));
     w.raw(maze.renderer.code.data(), maze.renderer.code.size());
     write_header(w, maze);
@@ -793,6 +806,24 @@ void write_maze_program(const placed_maze& maze, std::vector<uint8_t>& bytes, st
     write_tables(w, maze);
     bytes = w.take_bytes();
     source = w.take_source();
+}
+
+std::vector<std::pair<int32_t, std::vector<uint8_t>>> write_maze_banks(
+    const placed_maze& maze, const std::map<int32_t, uint32_t>& ends) {
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> banks;
+    for (const placed_bank& bank : maze.banks) {
+        const uint32_t start = bank_data_start(bank.bank);
+        program_writer w(static_cast<uint16_t>(start));
+        for (const code_line& line : bank.code) write_code_line(w, maze, line);
+        for (const data_piece& piece : bank.pieces) write_piece(w, maze, piece);
+        std::vector<uint8_t> bytes = w.take_bytes();
+        if (start + bytes.size() != ends.at(bank.bank))
+            throw error("the maze's layout is out of step");
+        // From 0C000h: bank 7's screen, cleared, before its data.
+        bytes.insert(bytes.begin(), start - maze_bank_start, 0);
+        banks.emplace_back(bank.bank, std::move(bytes));
+    }
+    return banks;
 }
 
 }  // namespace vistrel

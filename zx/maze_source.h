@@ -17,18 +17,33 @@ namespace vistrel {
 inline constexpr int32_t maze_map_stride = 32;
 // The size of the views' data's header (zx/maze.asm, maze_data).
 inline constexpr std::size_t maze_header_size = 21;
+// Where a 128K's banks come in, and their end; in bank 7, the second screen's, what follows it.
+inline constexpr uint32_t maze_bank_start = 0xC000, maze_bank_end = 0x10000;
+inline constexpr uint32_t maze_screen_bank = 7, maze_screen_bank_start = 0xDB00;
+inline constexpr uint32_t bank_data_start(int32_t bank) {
+    return bank == maze_screen_bank ? maze_screen_bank_start : maze_bank_start;
+}
 // The attributes that a cell's address can index (bits 0 to 2 and 5 of its high byte).
 inline constexpr std::size_t maze_attribute_indices = 40;
 
 // A piece of the views' data after the renderer's header, code, map, rows and attributes: a
 // pattern (8 bytes at an address divisible by 8), an outcome's partial cells, an outcome's
 // record for the show (at an even address; the word before it holds its partial cells where
-// its group has far cells), a far cell (at an odd address) or a band's far groups.
+// its group has far cells), a far cell (at an odd address), a band's far groups, or (on a
+// 128K) one group's far groups: that group alone.
 struct data_piece {
-    enum class kind { pattern, partial_cells, record, far_cell, far_groups };
+    enum class kind { pattern, partial_cells, record, far_cell, far_groups, group_far };
     kind what;
     std::size_t index;    // the pattern, the group, the far cell or the band
     int32_t outcome = 0;  // of partial cells and records
+};
+
+// On a 128K, what one bank holds from 0C000h on: the code of its groups (from bank_label(bank)
+// on, ending with a RET), then their pieces.
+struct placed_bank {
+    int32_t bank;
+    std::vector<code_line> code;
+    std::vector<data_piece> pieces;
 };
 
 // The maze program as its layout has placed it, for the writer: the plan and its groups, the
@@ -46,6 +61,7 @@ struct placed_maze {
     std::vector<uint8_t> attribute_values = {};  // by index, in the order the data names them
     uint16_t origin = 0;
     std::vector<data_piece> lower = {}, upper = {};
+    std::vector<placed_bank> banks = {};  // 128K
     std::map<std::string, uint16_t> symbols = {};
     // The renderer for a game to include: no program of its own, every piece aligned where
     // the game's include puts it, the tables placed and checked when it is assembled.
@@ -83,6 +99,11 @@ std::size_t padding_at(const piece_shape& shape, uint32_t address);
 // the map, the rows, the attributes, the pieces above, and the tables after the program as
 // symbols. Raises an error when the bytes do not end where the layout put the tables.
 void write_maze_program(const placed_maze& maze, std::vector<uint8_t>& bytes, std::string& source);
+
+// The bytes of each bank of a 128K program, from 0C000h. Raises an error when a bank's bytes
+// do not end where the layout put them (`ends`, by bank).
+std::vector<std::pair<int32_t, std::vector<uint8_t>>> write_maze_banks(
+    const placed_maze& maze, const std::map<int32_t, uint32_t>& ends);
 
 // The source of a game's maze (placed_maze::game): the renderer without its program's own parts
 // (zx/maze.asm's MAZE_PROGRAM), the views' data, the tables after them and the check of the

@@ -3,7 +3,9 @@
 
 #include <libspectrum.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -32,19 +34,33 @@ void check(libspectrum_error result, const char* what) {
 std::vector<uint8_t> snapshot_bytes(const spectrum_program& program, snapshot_format format) {
     check(libspectrum_init(), "start");
     std::unique_ptr<libspectrum_snap, snap_deleter> snap(libspectrum_snap_alloc());
-    libspectrum_snap_set_machine(snap.get(), LIBSPECTRUM_MACHINE_48);
+    libspectrum_snap_set_machine(
+        snap.get(), program.machine_128 ? LIBSPECTRUM_MACHINE_128 : LIBSPECTRUM_MACHINE_48);
 
     // From the screen to the top: a white screen, then the program; 48K pages 5, 2 and 0 in
-    // that order.
+    // that order. A 128K's other banks hold what the program puts there, else zeros; it
+    // starts with bank 0 at 0C000h, screen 5 shown and the ROM of 48K BASIC in.
     std::vector<uint8_t> memory(0x10000 - screen_start, 0);
     std::memset(memory.data() + display_file_size, clear_screen_attribute, attributes_size);
     std::memcpy(memory.data() + (program.origin - screen_start), program.bytes.data(),
                 program.bytes.size());
-    const int pages[3] = {5, 2, 0};
-    for (int i = 0; i < 3; ++i) {
+    std::map<int, std::vector<uint8_t>> pages;
+    const int low_pages[3] = {5, 2, 0};
+    for (int i = 0; i < 3; ++i)
+        pages[low_pages[i]].assign(memory.begin() + i * 0x4000, memory.begin() + (i + 1) * 0x4000);
+    if (program.machine_128) {
+        for (int bank : {1, 3, 4, 6, 7}) pages[bank].assign(0x4000, 0);
+        for (const auto& [bank, bytes] : program.banks) {
+            if (bank < 0 || bank > 7 || bytes.size() > 0x4000)
+                throw error("a bank of a 128K holds at most 16384 bytes");
+            std::copy(bytes.begin(), bytes.end(), pages[bank].begin());
+        }
+        libspectrum_snap_set_out_128_memoryport(snap.get(), 0x10);
+    }
+    for (const auto& [number, bytes] : pages) {
         auto* page = static_cast<libspectrum_byte*>(libspectrum_malloc(0x4000));
-        std::memcpy(page, memory.data() + i * 0x4000, 0x4000);
-        libspectrum_snap_set_pages(snap.get(), pages[i], page);  // the snapshot frees it
+        std::memcpy(page, bytes.data(), 0x4000);
+        libspectrum_snap_set_pages(snap.get(), number, page);  // the snapshot frees it
     }
     libspectrum_snap_set_pc(snap.get(), program.start);
     libspectrum_snap_set_sp(snap.get(), viewer_stack_top);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "screen/listing_reader.h"
@@ -16,6 +17,10 @@ struct spectrum_program {
     uint16_t origin = 0;
     uint16_t start = 0;
     std::vector<uint8_t> bytes;  // from origin on
+    // A program for a 128K: its bytes below 0C000h, and these banks' bytes from 0C000h (what
+    // it pages in itself; it starts with bank 0 at 0C000h and screen 5 shown).
+    bool machine_128 = false;
+    std::vector<std::pair<int32_t, std::vector<uint8_t>>> banks = {};
 };
 
 // As zx/viewer.asm defines them: where the viewer is loaded and started, the lowest address of

@@ -8,9 +8,13 @@
 ; What vistrel's Spectrum programs set up first, so that they need nothing of the ROM: an
 ; interrupt mode 2 vector table and handler of their own, and a white screen.
 
-VECTORS         EQU 0FE00h      ; 257 bytes of VECTOR_BYTE: I register and any bus value
+        if defined TABLES_PAGE
+VECTOR_BYTE     EQU TABLES_PAGE ; a program that keeps the top of the memory for other banks
+        else
 VECTOR_BYTE     EQU 0FDh
-HANDLER         EQU 0FDFDh      ; the interrupt handler lands where the vector byte points
+        endif
+VECTORS         EQU (VECTOR_BYTE + 1) * 256 ; 257 bytes of VECTOR_BYTE: I and any bus value
+HANDLER         EQU VECTOR_BYTE * 257 ; the interrupt handler lands where the vector points
 SCREEN_ATTRIBUTE EQU 38h        ; paper 7, ink 0
 
 ; Makes the vector table and the handler (EI, RETI) and sets interrupt mode 2; the interrupts

@@ -10,7 +10,10 @@ namespace vistrel {
 namespace {
 
 constexpr uint8_t token_clear = 0xFD, token_load = 0xEF, token_code = 0xAF, token_randomize = 0xF9,
-                  token_usr = 0xC0;
+                  token_usr = 0xC0, token_poke = 0xF4, token_out = 0xDF;
+// A 128K's paging: the port, and where its ROM keeps the last value written to it.
+constexpr uint16_t paging_port = 0x7FFD, paging_copy = 23388;
+constexpr uint8_t basic_rom = 0x10;  // bit 4: the ROM of 48K BASIC
 constexpr uint8_t number_marker = 0x0E, end_of_line = 0x0D;
 
 // A number in a BASIC line: its digits as typed, then the marker and the 5-byte small integer.
@@ -20,11 +23,25 @@ void put_number(std::vector<uint8_t>& line, uint16_t value) {
                              static_cast<uint8_t>(value >> 8), 0});
 }
 
-std::vector<uint8_t> loader_program(uint16_t origin, uint16_t start) {
+std::vector<uint8_t> loader_program(const spectrum_program& loaded) {
+    const uint16_t origin = loaded.origin, start = loaded.start;
     std::vector<uint8_t> text{token_clear};
     put_number(text, static_cast<uint16_t>(origin - 1));
-    text.insert(text.end(),
-                {':', token_load, '"', '"', token_code, ':', token_randomize, token_usr});
+    text.insert(text.end(), {':', token_load, '"', '"', token_code, ':'});
+    // Each bank paged in at 0C000h (the ROM told too) and its CODE loaded there.
+    for (const auto& bank : loaded.banks) {
+        const auto paging = static_cast<uint16_t>(basic_rom | bank.first);
+        text.push_back(token_poke);
+        put_number(text, paging_copy);
+        text.push_back(',');
+        put_number(text, paging);
+        text.insert(text.end(), {':', token_out});
+        put_number(text, paging_port);
+        text.push_back(',');
+        put_number(text, paging);
+        text.insert(text.end(), {':', token_load, '"', '"', token_code, ':'});
+    }
+    text.insert(text.end(), {token_randomize, token_usr});
     put_number(text, start);
     text.push_back(end_of_line);
 
@@ -65,12 +82,13 @@ void put_file(std::vector<uint8_t>& tape, uint8_t type, const std::vector<uint8_
 }  // namespace
 
 std::vector<uint8_t> tape_bytes(const spectrum_program& program) {
-    const std::vector<uint8_t> loader = loader_program(program.origin, program.start);
+    const std::vector<uint8_t> loader = loader_program(program);
     std::vector<uint8_t> tape;
     // A program: autostart line, then the length of the program without variables.
     put_file(tape, 0, loader, 10, static_cast<uint16_t>(loader.size()));
     // Bytes: the load address, then 32768 as SAVE CODE writes it.
     put_file(tape, 3, program.bytes, program.origin, 32768);
+    for (const auto& [bank, bytes] : program.banks) put_file(tape, 3, bytes, 0xC000, 32768);
     return tape;
 }
 

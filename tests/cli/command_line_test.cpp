@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -127,6 +128,8 @@ TEST_F(command_line_test, usage_errors_touch_nothing_and_exit_with_2) {
         {{"--open-attribute", "-1", "source"}, "--open-attribute"},
         {{"--open-attribute"}, "option '--open-attribute' needs a value"},
         {{"--floor", "dots", "source"}, "option '--floor' takes 'none' or 'lines', not 'dots'"},
+        {{"--machine", "64", "source"}, "option '--machine' takes '48' or '128', not '64'"},
+        {{"--machine"}, "option '--machine' needs a value"},
         {{"maze"}, "command 'maze' needs a MAP"},
         {{"maze", "map.txt"}, "command 'maze' needs a FILE"},
         {{"maze", "map.txt", "--quiet", "walk.z80"},
@@ -491,6 +494,37 @@ TEST_F(command_line_test, a_maze_whose_show_can_tear_says_so_and_fails_under_str
     // Few depth levels: small views, shown between the beam's passes.
     r = run_vistrel({"--strict", "--depth-levels", "1", "maze", "map.txt", "walk.z80"});
     EXPECT_EQ(r.status, 0) << r.err;
+    // A 128K shows each view on the screen that is not shown: nothing can tear.
+    r = run_vistrel({"--strict", "--machine", "128", "maze", "map.txt", "walk.z80"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(command_line_test, machine_128_writes_the_mazes_after_it_for_a_128k) {
+    write_file("original.txt",
+               testing::grid_points({.right = 176, .x_step = 25, .bottom = 176, .y_step = 25}));
+    write_file("map.txt", "#######\n#..#..#\n#.^...#\n#######\n");
+    auto r = run_vistrel({"maze", "map.txt", "48.z80", "--machine", "128", "maze", "map.txt",
+                          "128.z80", "maze", "map.txt", "128.tap", "--machine", "48", "maze",
+                          "map.txt", "again.z80"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // (The grid's turns may tear on a 48K, which says so for each of its two mazes.)
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    // A version 3 .z80: its hardware byte says 48K (0) or 128K (4).
+    const std::string z80_48 = read_file("48.z80"), z80_128 = read_file("128.z80");
+    ASSERT_GT(z80_128.size(), 35u);
+    EXPECT_EQ(z80_48[34], 0);
+    EXPECT_EQ(z80_128[34], 4);
+    EXPECT_EQ(read_file("again.z80"), z80_48);
+    EXPECT_GT(read_file("128.tap").size(), 16384u) << "its banks";
+    // Its banks are no run of bytes that pasmo makes: the source is refused for it.
+    r = run_vistrel({"--machine", "128", "maze", "map.txt", "walk.asm"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "vistrel: maze: walk.asm: a 128K maze keeps its views in banks, which one run of "
+              "pasmo does not make: write it as a .z80, .sna or .tap program, or its source "
+              "without --machine 128.\n");
+    EXPECT_FALSE(fs::exists("walk.asm"));
 }
 
 }  // namespace

@@ -62,11 +62,13 @@ TEST(command_table, the_help_lists_each_operands_formats_from_the_registry) {
              "that\n"
              "                             takes a Spectrum screen file of each view\n",
              "                             sprites and T-states; FILE ends in .png\n",
-             "                             a 48K Spectrum; FILE ends in .z80, .sna or .tap, .asm "
-             "(its\n"
-             "                             source), .inc (the renderer for a game to include), .c "
-             "(with\n"
-             "                             its header) for SDCC or .png (the start view)\n",
+             "                             a 48K (or, with --machine 128, a 128K) Spectrum; FILE "
+             "ends in\n"
+             "                             .z80, .sna or .tap, .asm (its source), .inc (the "
+             "renderer for\n"
+             "                             a game to include), .c (with its header) for SDCC or "
+             ".png\n"
+             "                             (the start view)\n",
              "  --preview FILE             write the preview as a .png picture when the run ends\n",
              // Why the slider R tests the blue byte.
              "  --threshold-r N            ink threshold of pixel byte 0, blue: bitmaps hold B, G, "

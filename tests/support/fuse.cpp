@@ -35,20 +35,25 @@ bool fuse_available() {
 // hence its debugger's exit and no confirmations.
 std::vector<std::string> fuse_frames(const std::string& rom,
                                      const std::vector<std::string>& options, int frames,
-                                     fuse_machine machine) {
+                                     fuse_machine machine, const std::string& debugger) {
     const std::string home = (fs::current_path() / "home").string();
     fs::create_directory(home);
     std::string files;
     for (const std::string& option : options) files += " '" + option + "'";
+    // (An empty line would leave Fuse's debugger waiting for a command.)
+    std::string more = debugger;
+    while (!more.empty() && more.back() == '\n') more.pop_back();
     const std::string roms =
         machine == fuse_machine::zx128k
             ? "--machine 128 --rom-128-0 '" + rom + "' --rom-128-1 '" + rom + "'"
             : "--machine 48 --rom-48 '" + rom + "'";
     const std::string command =
-        "HOME='" + home + "' SDL_VIDEODRIVER=dummy timeout 25 fuse-sdl " + roms + " --no-sound " +
-        "--no-confirm-actions --no-statusbar" + files + " --movie-start movie.fmf --speed 2000 " +
+        "HOME='" + home + "' SDL_VIDEODRIVER=dummy timeout -k 5 25 fuse-sdl " + roms +
+        " --no-sound " + "--no-confirm-actions --no-statusbar" + files +
+        " --movie-start movie.fmf --speed 2000 " +
         "--debugger-command \"$(printf 'break time 100 if spectrum:frames>=" +
-        std::to_string(frames) + "\\ncommands 1\\nexit\\nend')\" >fuse.log 2>&1 && " +
+        std::to_string(frames) + "\\ncommands 1\\nexit\\nend')" +
+        (more.empty() ? "" : "\n" + more) + "\" >fuse.log 2>&1 && " +
         "fmfconv -y -S --frate raw movie.fmf frame.scr >>fuse.log 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << read_file("fuse.log");

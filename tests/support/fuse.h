@@ -21,9 +21,11 @@ enum class fuse_machine { zx48k, zx128k };
 // The screens (6912 bytes each) of the first `frames` frames that Fuse shows with the ROM
 // `rom` and `options` (--snapshot FILE, --tape FILE), in the current directory: of each
 // frame the screen that it showed (on a 128K bank 5 or 7), a display byte as the beam drew it
-// and of each attribute the one that Fuse's movie gives.
+// and of each attribute the one that Fuse's movie gives. `debugger` is more of Fuse's debugger
+// commands, lines each ended by a newline, its breakpoints numbered from 2 on.
 std::vector<std::string> fuse_frames(const std::string& rom,
                                      const std::vector<std::string>& options, int frames,
-                                     fuse_machine machine = fuse_machine::zx48k);
+                                     fuse_machine machine = fuse_machine::zx48k,
+                                     const std::string& debugger = "");
 
 }  // namespace vistrel::testing
