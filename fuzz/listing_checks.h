@@ -47,6 +47,31 @@ inline constexpr trailer_words cp1251_trailer = {"; \xE2\xF1\xE5\xE3\xEE: ", " \
 inline constexpr trailer_words utf8_trailer = {"; \xD0\xB2\xD1\x81\xD0\xB5\xD0\xB3\xD0\xBE: ",
                                                " \xD0\xB1\xD0\xB0\xD0\xB9\xD1\x82"};
 
+// A sprite record's line as the views write it, without its line end: its place, then its
+// attribute when the record (of 11 bytes) holds one, then its eight pixel bytes.
+inline void write_sprite_record(std::string& out, const uint8_t* r, std::size_t record_size) {
+    const auto number = [&](int64_t v) { out += std::to_string(v); };
+    out += "DEFB ";
+    number(r[0] & 0xC0);
+    out += "+";
+    number(r[0] & 0x3F);
+    out += ",";
+    number(r[1]);
+    out += ",";
+    const uint8_t* pixels = r + 2;
+    if (record_size == 11) {
+        number(r[2]);
+        out += ", ";
+        ++pixels;
+    } else {
+        out += " ";
+    }
+    for (int p = 0; p < 8; ++p) {
+        if (p > 0) out += ",";
+        number(pixels[p]);
+    }
+}
+
 // A listing written out again as the views write one, every line ended by `end`.
 inline std::string written_listing(const listing& read, std::string_view end,
                                    trailer_words words = cp1251_trailer) {
@@ -60,26 +85,8 @@ inline std::string written_listing(const listing& read, std::string_view end,
         out += end;
         for (std::size_t at = 0; at + read.record_size <= view.records.size();
              at += read.record_size) {
-            const uint8_t* r = view.records.data() + at;
-            out += "DEFB ";
-            number(r[0] & 0xC0);
-            out += "+";
-            number(r[0] & 0x3F);
-            out += ",";
-            number(r[1]);
-            out += ",";
-            const uint8_t* pixels = r + 2;
-            if (read.record_size == 11) {
-                number(r[2]);
-                out += ", ";
-                ++pixels;
-            } else {
-                out += " ";
-            }
-            for (int p = 0; p < 8; ++p) {
-                if (p > 0) out += ",";
-                number(pixels[p]);
-            }
+            write_sprite_record(out, view.records.data() + at,
+                                static_cast<std::size_t>(read.record_size));
             out += end;
         }
         out += end;

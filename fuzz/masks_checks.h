@@ -34,26 +34,7 @@ inline std::string written_masks(const listing_masks& read) {
         number(view.row_offset);
         out += "\r\n";
         for (std::size_t k = 0; (k + 1) * size <= view.records.size(); ++k) {
-            const uint8_t* r = view.records.data() + k * size;
-            out += "DEFB ";
-            number(r[0] & 0xC0);
-            out += "+";
-            number(r[0] & 0x3F);
-            out += ",";
-            number(r[1]);
-            out += ",";
-            const uint8_t* pixels = r + 2;
-            if (size == 11) {
-                number(r[2]);
-                out += ", ";
-                ++pixels;
-            } else {
-                out += " ";
-            }
-            for (int p = 0; p < 8; ++p) {
-                if (p > 0) out += ",";
-                number(pixels[p]);
-            }
+            write_sprite_record(out, view.records.data() + k * size, size);
             out += ", ";
             for (int p = 0; p < 8; ++p) {
                 if (p > 0) out += ",";

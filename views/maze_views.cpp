@@ -555,6 +555,17 @@ std::vector<file_point> read_face_one(engine& e) {
 using wall_faces = std::array<wall_face, maze_wall_faces + 1>;
 using object_faces = std::array<object_face, maze_objects>;
 
+// What `import` makes of the picture `file`, its failure naming the file.
+template <class importer>
+auto imported_from(const std::string& file, const importer& import) {
+    try {
+        return import();
+    } catch (error& failure) {
+        failure.concerning_file(file);
+        throw;
+    }
+}
+
 // The faces the map uses (outside the map is face 1), each from its picture.
 wall_faces import_wall_faces(engine& e, const maze_map& map, const std::vector<file_point>& read,
                              int32_t face_width, int32_t face_height, maze_views& views) {
@@ -571,13 +582,9 @@ wall_faces import_wall_faces(engine& e, const maze_map& map, const std::vector<f
         }
         std::function<void()> no_ink;
         if (e.no_ink_found) no_ink = [&] { e.no_ink_found(file); };
-        try {
-            faces[static_cast<std::size_t>(face)] =
-                import_wall_face(file, e.settings, face_width, face_height, no_ink);
-        } catch (error& failure) {
-            failure.concerning_file(file);
-            throw;
-        }
+        faces[static_cast<std::size_t>(face)] = imported_from(file, [&] {
+            return import_wall_face(file, e.settings, face_width, face_height, no_ink);
+        });
     }
     return faces;
 }
@@ -591,13 +598,9 @@ object_faces import_objects(const engine& e, const maze_map& map, int32_t face_w
         views.object_letters[static_cast<std::size_t>(k)] = true;
         const std::string& file = e.maze.object_files[static_cast<std::size_t>(k)];
         const uint8_t key[3] = {e.maze.object_key[0], e.maze.object_key[1], e.maze.object_key[2]};
-        try {
-            objects[static_cast<std::size_t>(k)] =
-                import_object_face(file, e.settings, face_width, face_height, key);
-        } catch (error& failure) {
-            failure.concerning_file(file);
-            throw;
-        }
+        objects[static_cast<std::size_t>(k)] = imported_from(file, [&] {
+            return import_object_face(file, e.settings, face_width, face_height, key);
+        });
     }
     return objects;
 }

@@ -80,4 +80,23 @@ std::string bitmap_24(int32_t width, int32_t height, const std::string& pixels) 
     return bitmap_file(f);
 }
 
+std::string frame_bitmap() {
+    std::string pixels;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            pixels +=
+                (x < 3 || y < 3 || x > 36 || y > 36 || x == y) ? bgr(0, 0, 0) : bgr(255, 255, 255);
+    return bitmap_24(40, 40, pixels);
+}
+
+std::string ring_bitmap() {
+    std::string pixels;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int r = (x - 16) * (x - 16) + (y - 16) * (y - 16);
+            pixels += r > 144 ? bgr(255, 0, 255) : r > 64 ? bgr(0, 0, 0) : bgr(255, 255, 255);
+        }
+    return bitmap_24(32, 32, pixels);
+}
+
 }  // namespace vistrel::testing

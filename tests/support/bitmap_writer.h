@@ -34,4 +34,10 @@ std::string bgr(uint8_t blue, uint8_t green, uint8_t red);
 // (3 bytes a pixel, blue, green, red).
 std::string bitmap_24(int32_t width, int32_t height, const std::string& pixels);
 
+// A 40x40 bitmap file: a frame of ink three pixels wide with a diagonal across, on paper.
+std::string frame_bitmap();
+
+// A 32x32 bitmap file: a ring of ink round paper, in the key colour (magenta) around it.
+std::string ring_bitmap();
+
 }  // namespace vistrel::testing

@@ -11,4 +11,13 @@ inline const std::filesystem::path sample_face =
 inline const std::filesystem::path sample_map =
     std::filesystem::path(VISTREL_SOURCE_DIR) / "examples" / "maze.txt";
 
+// A maze map with a door to a room that only it opens, a key (k) in the room and a monster (m)
+// by the start.
+inline const char* const door_map =
+    ".....#####\n"
+    ".###.#..k#\n"
+    ".#...D...#\n"
+    ".#.#.#####\n"
+    "m..#>..#\n";
+
 }  // namespace vistrel::testing

@@ -49,6 +49,20 @@ bool within(const screen_bits& a, const screen_bits& b) {
             if ((a.bytes[y][x] & ~b.bytes[y][x]) != 0) return false;
     return true;
 }
+// Whether `view` (of `name`) was built: a view left out must have no exact coverage; a built
+// one's coverage and ink lie between the exact view's strict and loose ones.
+bool matches_exact_view(const maze_view* view, const testing::exact_view& ink,
+                        const testing::exact_view& coverage, const std::string& name) {
+    if (view == nullptr) {
+        EXPECT_TRUE(empty(coverage.strict)) << name << " is left out";
+        return false;
+    }
+    EXPECT_TRUE(within(coverage.strict, view->coverage)) << name;
+    EXPECT_TRUE(within(view->coverage, coverage.loose)) << name;
+    EXPECT_TRUE(within(ink.strict, view->ink)) << name;
+    EXPECT_TRUE(within(view->ink, ink.loose)) << name;
+    return true;
+}
 std::string view_name(const maze_block& at, maze_face_kind kind, int32_t face = 1) {
     return "(" + std::to_string(at.d) + ", " + std::to_string(at.j) + ") " +
            (kind == maze_face_kind::front ? "front" : "side") + " of face " + std::to_string(face);
@@ -371,15 +385,7 @@ TEST_F(maze_views_test, every_view_is_its_exact_projection_but_on_the_edges_of_p
                     if (std::abs(j) == reach) {
                         EXPECT_TRUE(empty(coverage.loose)) << name;
                     }
-                    if (view == nullptr) {
-                        EXPECT_TRUE(empty(coverage.strict)) << name << " is left out";
-                        continue;
-                    }
-                    EXPECT_TRUE(within(coverage.strict, view->coverage)) << name;
-                    EXPECT_TRUE(within(view->coverage, coverage.loose)) << name;
-                    EXPECT_TRUE(within(ink.strict, view->ink)) << name;
-                    EXPECT_TRUE(within(view->ink, ink.loose)) << name;
-                    ++compared;
+                    if (matches_exact_view(view, ink, coverage, name)) ++compared;
                 }
         EXPECT_EQ(compared, static_cast<int>(views.walls.size()));
         EXPECT_GT(compared, 30);
@@ -512,15 +518,7 @@ TEST_F(maze_views_test, every_objects_view_is_its_exact_projection_but_on_the_ed
                     testing::exact_view ink, coverage;
                     testing::exact_object_view(cam, object, {d, j}, ink, coverage);
                     const maze_view* view = views.find({d, j}, maze_face_kind::object, letter);
-                    if (view == nullptr) {
-                        EXPECT_TRUE(empty(coverage.strict)) << name << " is left out";
-                        continue;
-                    }
-                    EXPECT_TRUE(within(coverage.strict, view->coverage)) << name;
-                    EXPECT_TRUE(within(view->coverage, coverage.loose)) << name;
-                    EXPECT_TRUE(within(ink.strict, view->ink)) << name;
-                    EXPECT_TRUE(within(view->ink, ink.loose)) << name;
-                    ++compared;
+                    if (matches_exact_view(view, ink, coverage, name)) ++compared;
                 }
         }
         EXPECT_EQ(compared, static_cast<int>(views.objects.size()));

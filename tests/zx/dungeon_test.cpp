@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -12,6 +11,8 @@
 
 #include "support/engine_fixture.h"
 #include "support/fuse.h"
+#include "support/sdcc_map.h"
+#include "support/shortest_moves.h"
 #include "views/commands.h"
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
@@ -207,29 +208,21 @@ void dungeon_test::walk(const game_build& game) {
             auto operator<=>(const place&) const = default;
         };
         const place from{memory[at("x")], memory[at("y")], memory[at("facing")]};
-        std::map<place, std::string> ways{{from, ""}};
-        std::deque<place> next{from};
-        while (!next.empty()) {
-            const place p = next.front();
-            next.pop_front();
-            for (char move : std::string("flrb")) {
-                place q = p;
-                if (move == 'l') q.f = (p.f + 3) % 4;
-                if (move == 'r') q.f = (p.f + 1) % 4;
-                if (move == 'f' || move == 'b') {
-                    const map_cell c =
-                        cell_ahead(p.x, p.y, static_cast<facing>(p.f), move == 'f' ? 1 : -1, 0);
-                    if (c.x == tx && c.y == ty) return ways[p] + move;
-                    if (memory[at("map") + 32u * static_cast<uint32_t>(c.y) +
-                               static_cast<uint32_t>(c.x)] != 0)
-                        continue;
-                    q.x = c.x;
-                    q.y = c.y;
-                }
-                if (ways.emplace(q, ways[p] + move).second) next.push_back(q);
+        return testing::shortest_moves(from, "flrb", [&](const place& p, char move, place& q) {
+            if (move == 'l') q.f = (p.f + 3) % 4;
+            if (move == 'r') q.f = (p.f + 1) % 4;
+            if (move == 'f' || move == 'b') {
+                const map_cell c =
+                    cell_ahead(p.x, p.y, static_cast<facing>(p.f), move == 'f' ? 1 : -1, 0);
+                if (c.x == tx && c.y == ty) return testing::move_leads::to_goal;
+                if (memory[at("map") + 32u * static_cast<uint32_t>(c.y) +
+                           static_cast<uint32_t>(c.x)] != 0)
+                    return testing::move_leads::nowhere;
+                q.x = c.x;
+                q.y = c.y;
             }
-        }
-        return std::string();
+            return testing::move_leads::on;
+        });
     };
     std::mt19937 random(32);
     const auto go_to = [&](int32_t tx, int32_t ty) {
@@ -281,15 +274,8 @@ TEST_F(dungeon_test, a_thousand_random_moves_show_the_engines_picture_in_the_win
     }
     {
         SCOPED_TRACE("C");
-        std::map<std::string, uint16_t> sym;
-        std::istringstream lines(read_file("built/dungeon_c.map"));
-        for (std::string line; std::getline(lines, line);) {
-            std::istringstream words(line);
-            std::string value, name;
-            if (words >> value >> name && value.size() == 8 &&
-                value.find_first_not_of("0123456789ABCDEF") == std::string::npos)
-                sym[name] = static_cast<uint16_t>(std::stoul(value, nullptr, 16));
-        }
+        const std::map<std::string, uint16_t> sym =
+            testing::sdcc_map_symbols(read_file("built/dungeon_c.map"));
         game_build game{"built/dungeon_c.bin", {}};
         for (const char* name : {"frames", "has_key", "monster_x", "monster_y"})
             game.symbols[name] = sym.at(std::string("_") + name);

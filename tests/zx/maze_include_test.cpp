@@ -12,6 +12,7 @@
 #include "support/bitmap_writer.h"
 #include "support/engine_fixture.h"
 #include "support/samples.h"
+#include "support/sdcc_map.h"
 #include "views/commands.h"
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
@@ -22,18 +23,11 @@
 namespace vistrel {
 namespace {
 
+using testing::door_map;
 using testing::read_file;
 using testing::write_file;
 using testing::z80_machine;
 using reg = z80_machine::reg;
-
-// A door to a room that only it opens, a key in the room and a monster by the start.
-const char* const door_map =
-    ".....#####\n"
-    ".###.#..k#\n"
-    ".#...D...#\n"
-    ".#.#.#####\n"
-    "m..#>..#\n";
 
 // What fills the screen outside the window before the renderer runs: it must stay.
 constexpr uint8_t outside_byte = 0xA5, outside_attribute = 0x55;
@@ -72,24 +66,25 @@ class maze_include_test : public testing::engine_test {
   protected:
     void use_pictures() {
         import_face(*e, testing::sample_face.string());
-        std::string frame, ring;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 40; ++x)
-                frame += (x < 3 || y < 3 || x > 36 || y > 36 || x == y)
-                             ? testing::bgr(0, 0, 0)
-                             : testing::bgr(255, 255, 255);
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                const int r = (x - 16) * (x - 16) + (y - 16) * (y - 16);
-                ring += r > 144  ? testing::bgr(255, 0, 255)
-                        : r > 64 ? testing::bgr(0, 0, 0)
-                                 : testing::bgr(255, 255, 255);
-            }
-        write_file("frame.bmp", testing::bitmap_24(40, 40, frame));
-        write_file("ring.bmp", testing::bitmap_24(32, 32, ring));
+        write_file("frame.bmp", testing::frame_bitmap());
+        write_file("ring.bmp", testing::ring_bitmap());
         e->maze.wall_files[maze_door_face] = "frame.bmp";
         e->maze.object_files['k' - 'a'] = "ring.bmp";
         e->maze.object_files['m' - 'a'] = "frame.bmp";
+    }
+
+    // The pictures, the renderer's window and the door map (as map.txt) in the current folder.
+    void use_door_maze(const char* depth_levels, bool colours) {
+        e->maze = {};
+        use_pictures();
+        e->maze.window = {3, 2, 20, 16};
+        if (colours) {
+            e->maze.wall_attributes[1] = 0x0E;
+            e->maze.wall_attributes[maze_door_face] = 0x62;
+            e->maze.open_attribute = 0x07;
+        }
+        set_edit(text_setting::depth_levels, depth_levels);
+        write_file("map.txt", door_map);
     }
 };
 
@@ -191,16 +186,7 @@ TEST_F(maze_include_test, a_game_that_includes_the_renderer_shows_the_reference_
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         testing::temp_dir folder;
-        e->maze = {};
-        use_pictures();
-        e->maze.window = {3, 2, 20, 16};
-        if (c.colours) {
-            e->maze.wall_attributes[1] = 0x0E;
-            e->maze.wall_attributes[maze_door_face] = 0x62;
-            e->maze.open_attribute = 0x07;
-        }
-        set_edit(text_setting::depth_levels, c.depth_levels);
-        write_file("map.txt", door_map);
+        use_door_maze(c.depth_levels, c.colours);
         maze_map map = read_maze_map("map.txt");
         const maze_views views = build_maze_views(*e, map);
         const std::string prefix = *c.prefix ? c.prefix : "maze_";
@@ -255,16 +241,7 @@ TEST_F(maze_include_test, a_c_game_compiled_by_sdcc_shows_the_reference_in_its_w
     for (const case_& c : cases) {
         SCOPED_TRACE(c.name);
         testing::temp_dir folder;
-        e->maze = {};
-        use_pictures();
-        e->maze.window = {3, 2, 20, 16};
-        if (c.colours) {
-            e->maze.wall_attributes[1] = 0x0E;
-            e->maze.wall_attributes[maze_door_face] = 0x62;
-            e->maze.open_attribute = 0x07;
-        }
-        set_edit(text_setting::depth_levels, c.depth_levels);
-        write_file("map.txt", door_map);
+        use_door_maze(c.depth_levels, c.colours);
         const maze_map map = read_maze_map("map.txt");
         const maze_views views = build_maze_views(*e, map);
         const std::string prefix = *c.prefix ? c.prefix : "maze_";
@@ -288,15 +265,8 @@ TEST_F(maze_include_test, a_c_game_compiled_by_sdcc_shows_the_reference_in_its_w
                                  "-Wl-b_MAZE=" +
                                  c.area + " -o game.ihx game.rel maze.rel > link.log 2>&1";
         ASSERT_EQ(std::system(link.c_str()), 0) << read_file("link.log");
-        std::map<std::string, uint16_t> symbols;
-        std::istringstream map_file(read_file("game.map"));
-        for (std::string line; std::getline(map_file, line);) {
-            std::istringstream words(line);
-            std::string value, name;
-            if (words >> value >> name && value.size() == 8 &&
-                value.find_first_not_of("0123456789ABCDEF") == std::string::npos)
-                symbols[name] = static_cast<uint16_t>(std::stoul(value, nullptr, 16));
-        }
+        const std::map<std::string, uint16_t> symbols =
+            testing::sdcc_map_symbols(read_file("game.map"));
         ASSERT_TRUE(symbols.count("_start_view"));
 
         z80_machine machine;

@@ -79,24 +79,9 @@ TEST_F(maze_plan_test, the_plan_shows_what_the_reference_picture_shows_for_any_m
         SCOPED_TRACE(c.name);
         testing::temp_dir folder;
         import_face(*e, testing::sample_face.string());
-        // A second face: a frame with a cross, of its own size, scaled to the face's.
-        std::string pixels;
-        for (int py = 0; py < 40; ++py)
-            for (int px = 0; px < 40; ++px)
-                pixels += (px < 3 || py < 3 || px > 36 || py > 36 || px == py)
-                              ? testing::bgr(0, 0, 0)
-                              : testing::bgr(255, 255, 255);
-        write_file("frame.bmp", testing::bitmap_24(40, 40, pixels));
-        // An object: a ring of ink round paper, in the key colour around it.
-        std::string object;
-        for (int py = 0; py < 32; ++py)
-            for (int px = 0; px < 32; ++px) {
-                const int r = (px - 16) * (px - 16) + (py - 16) * (py - 16);
-                object += r > 144  ? testing::bgr(255, 0, 255)
-                          : r > 64 ? testing::bgr(0, 0, 0)
-                                   : testing::bgr(255, 255, 255);
-            }
-        write_file("ring.bmp", testing::bitmap_24(32, 32, object));
+        // A second face of its own size, scaled to the face's, and an object.
+        write_file("frame.bmp", testing::frame_bitmap());
+        write_file("ring.bmp", testing::ring_bitmap());
         e->maze = {};
         e->maze.window = c.window;
         e->maze.wall_files[2] = c.two_faces ? "frame.bmp" : "";

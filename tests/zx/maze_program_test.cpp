@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,6 +17,7 @@
 #include "support/engine_fixture.h"
 #include "support/point_grid.h"
 #include "support/samples.h"
+#include "support/shortest_moves.h"
 #include "views/commands.h"
 #include "views/maze_picture.h"
 #include "views/maze_views.h"
@@ -30,6 +30,7 @@ namespace vistrel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::door_map;
 using testing::read_file;
 using testing::write_file;
 using testing::z80_machine;
@@ -91,23 +92,14 @@ place after(const maze_map& map, const place& p, char move) {
     return map.is_wall(c.x, c.y) ? p : place{c.x, c.y, p.f};
 }
 
-// The moves from `from` to the nearest place not yet seen; none when every place is seen.
+// The moves from `from` (a place seen) to the nearest place not yet seen; none when every
+// place is seen.
 std::string route_to_unseen(const maze_map& map, const place& from,
                             const std::map<place, bool>& seen) {
-    std::map<place, std::string> routes{{from, ""}};
-    std::deque<place> next{from};
-    while (!next.empty()) {
-        const place p = next.front();
-        next.pop_front();
-        for (char move : std::string("lfrb")) {
-            const place q = after(map, p, move);
-            if (routes.count(q)) continue;
-            routes[q] = routes[p] + move;
-            if (!seen.count(q)) return routes[q];
-            next.push_back(q);
-        }
-    }
-    return "";
+    return testing::shortest_moves(from, "lfrb", [&](const place& p, char move, place& q) {
+        q = after(map, p, move);
+        return seen.count(q) ? testing::move_leads::on : testing::move_leads::to_goal;
+    });
 }
 
 // The program on an emulated 48K Spectrum with frame interrupts and a keyboard. It watches
@@ -228,24 +220,10 @@ class maze_program_test : public testing::engine_test {
     }
     // A second face: a frame with a cross, of its own size, scaled to the face's.
     void use_frame_as_face_2() {
-        std::string pixels;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 40; ++x)
-                pixels += (x < 3 || y < 3 || x > 36 || y > 36 || x == y)
-                              ? testing::bgr(0, 0, 0)
-                              : testing::bgr(255, 255, 255);
-        write_file("frame.bmp", testing::bitmap_24(40, 40, pixels));
+        write_file("frame.bmp", testing::frame_bitmap());
         e->maze.wall_files[2] = "frame.bmp";
     }
 };
-
-// The test map with a door to a room that only it opens, and two objects.
-const char* const door_map =
-    ".....#####\n"
-    ".###.#..k#\n"
-    ".#...D...#\n"
-    ".#.#.#####\n"
-    "m..#>..#\n";
 
 // The test map with walls of a second face.
 const char* const two_face_map =
@@ -303,16 +281,7 @@ TEST_F(maze_program_test, every_place_reached_by_the_keys_shows_the_reference_pi
             use_frame_as_face_2();
             e->maze.wall_files[maze_door_face] = e->maze.wall_files[2];
             e->maze.wall_files[2] = "";
-            // An object: a ring of ink round paper, in the key colour around it.
-            std::string ring;
-            for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 32; ++x) {
-                    const int r = (x - 16) * (x - 16) + (y - 16) * (y - 16);
-                    ring += r > 144  ? testing::bgr(255, 0, 255)
-                            : r > 64 ? testing::bgr(0, 0, 0)
-                                     : testing::bgr(255, 255, 255);
-                }
-            write_file("ring.bmp", testing::bitmap_24(32, 32, ring));
+            write_file("ring.bmp", testing::ring_bitmap());
             e->maze.object_files['k' - 'a'] = "ring.bmp";
             e->maze.object_files['m' - 'a'] = "frame.bmp";
         }

@@ -74,10 +74,9 @@ export function maze_start_view(folder, map_text) {
     return readFileSync(join(folder, 'reached.png'));
 }
 
-// Which pixels of a picture are ink (dark), read in the page: a string of 0 and 1, row by row,
-// of the `width` x `height` part at `left`, `top` (of a canvas by its selector, or of a PNG's
-// bytes).
-export async function ink_of(page, { canvas, png, left = 0, top = 0, width, height }) {
+// The RGBA bytes of the `width` x `height` part at `left`, `top` of a picture read in the page
+// (of a canvas by its selector, or of a PNG's bytes).
+async function pixels_of(page, { canvas, png, left = 0, top = 0, width, height }) {
     return page.evaluate(async ({ canvas, png, left, top, width, height }) => {
         let context;
         if (canvas) {
@@ -88,30 +87,26 @@ export async function ink_of(page, { canvas, png, left = 0, top = 0, width, heig
             context = board.getContext('2d');
             context.drawImage(picture, 0, 0);
         }
-        const data = context.getImageData(left, top, width, height).data;
-        let bits = '';
-        for (let k = 0; k < data.length; k += 4) bits += data[k] + data[k + 1] + data[k + 2] < 3 * 128 ? '1' : '0';
-        return bits;
+        return Array.from(context.getImageData(left, top, width, height).data);
     }, { canvas, png: png ? [...png] : null, left, top, width, height });
 }
 
+// Which pixels of a picture are ink (dark), read in the page: a string of 0 and 1, row by row,
+// of the `width` x `height` part at `left`, `top` (of a canvas by its selector, or of a PNG's
+// bytes).
+export async function ink_of(page, part) {
+    const data = await pixels_of(page, part);
+    let bits = '';
+    for (let k = 0; k < data.length; k += 4) bits += data[k] + data[k + 1] + data[k + 2] < 3 * 128 ? '1' : '0';
+    return bits;
+}
+
 // The colours of a picture read in the page, as ink_of reads its part: one RGB number a pixel.
-export async function colours_of(page, { canvas, png, left = 0, top = 0, width, height }) {
-    return page.evaluate(async ({ canvas, png, left, top, width, height }) => {
-        let context;
-        if (canvas) {
-            context = document.querySelector(canvas).getContext('2d');
-        } else {
-            const picture = await createImageBitmap(new Blob([new Uint8Array(png)], { type: 'image/png' }));
-            const board = new OffscreenCanvas(picture.width, picture.height);
-            context = board.getContext('2d');
-            context.drawImage(picture, 0, 0);
-        }
-        const data = context.getImageData(left, top, width, height).data;
-        const colours = [];
-        for (let k = 0; k < data.length; k += 4) colours.push((data[k] << 16) | (data[k + 1] << 8) | data[k + 2]);
-        return colours;
-    }, { canvas, png: png ? [...png] : null, left, top, width, height });
+export async function colours_of(page, part) {
+    const data = await pixels_of(page, part);
+    const colours = [];
+    for (let k = 0; k < data.length; k += 4) colours.push((data[k] << 16) | (data[k + 1] << 8) | data[k + 2]);
+    return colours;
 }
 
 // The pictures' first difference, or null: where it is, the colours there, and how many differ.
