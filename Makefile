@@ -171,8 +171,9 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	@JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
 
-# The C++ sources that git tracks, laid out by the repository's .clang-format.
-CXX_SOURCES = git ls-files -z '*.cpp' '*.h'
+# The C++ sources that git tracks, laid out by the repository's .clang-format; the examples'
+# C files for SDCC are the games' own (font.h is written by make_art.py).
+CXX_SOURCES = git ls-files -z '*.cpp' '*.h' ':!examples/'
 format: deps
 	$(CXX_SOURCES) | xargs -0 clang-format -i
 format-check: deps
